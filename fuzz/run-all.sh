@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every fuzz target in DIR for SECONDS each, starting from its seed
+# corpus in fuzz/corpus/<name>/ (new inputs go to a scratch copy, so the
+# repository's corpus is not changed). Fails on the first finding.
+set -euo pipefail
+dir=$1
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for bin in "$dir"/*_fuzz; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin" _fuzz)
+  mkdir -p "$work/$name"
+  if [ -d "$here/corpus/$name" ]; then cp -r "$here/corpus/$name/." "$work/$name/"; fi
+  echo "fuzz: $name for ${seconds}s"
+  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" 2>"$work/$name.log"; then
+    tail -50 "$work/$name.log"
+    echo "fuzz: $name found a failure"
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|Done' "$work/$name.log" | tail -2 || true
+  fi
+done
+exit $status
