@@ -1,0 +1,69 @@
+#pragma once
+// The screen object: one run of the program on one register. Its operations
+// are split over ui/ by command group: opening and saving (open_save.cc),
+// the main menu (main_menu.cc), field entry and adding (entry.cc), browsing,
+// editing and deleting (browse.cc), printouts and minor commands
+// (printouts.cc), and the help and line-input services (screen_services.cc).
+#include <string>
+
+#include "register/member_table.h"
+#include "ui/help.h"
+
+class cJasen;
+
+// Entry codes: the result of asking one field.
+constexpr int SYOTTO_SEURAAVA = 1;   // next field
+constexpr int SYOTTO_EDELLINEN = 2;  // previous field
+constexpr int SYOTTO_UUDELLEEN = 3;  // the same field again
+constexpr int SYOTTO_VALMIS = 4;     // accept the rest and finish
+constexpr int SYOTTO_PERU = 5;       // cancel the entry
+
+class cNaytto {
+ public:
+  cNaytto(cVorna& rekisteri, const std::string& ohjelman_nimi);
+  ~cNaytto();
+  cNaytto(const cNaytto&) = delete;
+  cNaytto& operator=(const cNaytto&) = delete;
+
+  // Opening and saving.
+  void logo();
+  void alkuohje();
+  void kiitos();
+  int avaa_rekisteri(const std::string& annettu);
+  int talleta_rekisteri();
+  int kysy_talletus();
+
+  // Main menu.
+  void nayta_valikko();
+  int paavalikko();
+
+  // Commands of the menu keys.
+  void lisaa_jasenia(char nappain);
+  void etsi_tietoja(char nappain);
+  void tulosteet(char nappain);
+  void korjaile_tietoja(char nappain);
+  void paivita_maksuja(char nappain);
+  void avustus(char nappain);
+
+  // Field-by-field entry.
+  int syota_kentat(cJasen& jasen);
+  int kysy_kentta(cJasen& jasen, int kentta);
+  int kysy_jono(const std::string& kehote, std::string& arvo);
+  int erikoisvastaus(const std::string& vastaus);
+
+  // Browsing.
+  void selaa(int tila);
+  void selausrivi(const cPermutaatio& osumat, int tila, int paikka,
+                  std::string& selausnappaimet);
+  bool yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka);
+  void korjaa_jasen(int indeksi);
+  bool poista_jasen(int indeksi);
+
+  int anna_nykyinen() const { return nykyinen; }
+
+ private:
+  cVorna& rekisteri;
+  cHelp ohje;
+  int nykyinen;
+  std::string ohjelman_nimi;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// Console screen, keys and the program's console output stream.
+//
+// Text handed to this layer is Latin-1; the Finnish letters are converted to
+// the DOS code page on output and back on key input. No character is ever
+// written in column max_x or beyond, so the console never wraps by itself.
+#include <ostream>
+#include <streambuf>
+
+// Editing codes delivered by lue_koodi after the key map.
+constexpr int KOODI_HOME = 0x01;
+constexpr int KOODI_VASEN = 0x02;          // Left arrow
+constexpr int KOODI_DELETE = 0x04;
+constexpr int KOODI_END = 0x05;
+constexpr int KOODI_OIKEA = 0x06;          // Right arrow
+constexpr int KOODI_BACKSPACE = 0x08;
+constexpr int KOODI_DEL_MERKKI = 0x0B;     // the DEL character 0x7F
+constexpr int KOODI_ENTER = 0x0D;
+constexpr int KOODI_ALAS = 0x0E;           // Down arrow
+constexpr int KOODI_YLOS = 0x10;           // Up arrow
+constexpr int KOODI_ALT_BACKSPACE = 0x19;
+constexpr int KOODI_ESC = 0x1B;
+
+// Screen state.
+extern int max_x;      // 79: no character in column max_x or beyond
+extern int max_y;      // 50: row limit for cursor moves
+extern int kursori_x;  // cursor column as last known, 0-based
+extern int kursori_y;  // cursor row as last known, 0-based
+
+// Waits for one key without echo; a character code 1..255 (Latin-1), an
+// editing code, or an unmapped extended key as scan code * 256.
+int lue_koodi();
+// Clears the console; the cursor goes to 0, 0.
+int tyhjenna_naytto();
+// Writes Latin-1 text at the cursor (at most 299 characters), clipped before
+// column max_x; each '\n' becomes CR LF.
+int kirjoita(const char* teksti);
+// Moves the cursor to column x, row y (0-based, cut to max_x / max_y).
+int siirry(int x, int y);
+int nayton_koko(int& leveys, int& korkeus);
+// Reads the real cursor position (0-based), raising max_x / max_y when it lies
+// beyond them.
+int kursori(int& x, int& y);
+int kursorin_x();
+int kursorin_y();
+int avaa_naytto();
+int sulje_naytto();
+
+// Stream buffer without a buffer area: every character goes through kirjoita.
+class wstreambuf : public std::streambuf {
+ public:
+  ~wstreambuf() override;
+
+ protected:
+  int_type overflow(int_type c) override;
+};
+
+// The program's console output stream.
+extern std::ostream konsoli;

@@ -1,0 +1,105 @@
+#pragma once
+// Text-string library: free functions over NUL-terminated character buffers.
+//
+// Texts are single-byte Latin-1 inside the program; the console shows the DOS
+// code page 850. Writing functions take the buffer's size in bytes
+// (terminator included) and never write more than size - 1 characters plus
+// the terminator. A function that receives a null text where it expects a
+// text to change or return gives back the shared empty text (never null),
+// unless its comment says otherwise. Only the character 0x20 is a space.
+
+// An in-place text function (a normaliser or a per-line transform): changes
+// the NUL-terminated buffer in place and returns it.
+using cMuunnos = char* (*)(char*);
+
+// A text comparison: 0 when the two texts match.
+using cVertailu = int (*)(const char*, const char*);
+
+// The shared, static empty text. Nobody writes into it.
+char* tyhja_teksti();
+
+// --- Copying and appending ---
+
+// A newly malloc'ed copy of s (release with free); null for a null s or when
+// no storage is available.
+char* tee_kopio(const char* s);
+// Copies lahde into kohde (at most koko - 1 characters, always terminated).
+// 0 when the whole source fitted, otherwise the code of the first character
+// left out. A null source leaves kohde empty and gives 0.
+int kopioi(char* kohde, int koko, const char* lahde);
+// Appends lahde after kohde's text while the total stays within koko - 1.
+// 1 when part of the source was left out, else 0.
+int liita(char* kohde, int koko, const char* lahde);
+
+// --- Spaces (each returns its argument) ---
+char* poista_alkutyhjat(char* s);
+char* poista_lopputyhjat(char* s);
+char* poista_tuplatyhjat(char* s);
+// Leading, trailing and runs: no outer spaces, single inner spaces.
+char* poista_tyhjat(char* s);
+// Leading spaces removed and runs reduced; a trailing run stays as one space.
+char* poista_alku_ja_tuplatyhjat(char* s);
+
+// --- Case (ASCII letters and the Finnish letters of both code pages) ---
+char isoksi_merkki(char c);
+char pieneksi_merkki(char c);
+char* isoksi(char* s);
+char* pieneksi(char* s);
+// First letter of every word upper case, every other character lower case;
+// words are separated by any of " .,-;:?!".
+char* sanojen_alut_isoksi(char* s);
+// Only the first character upper case; the rest untouched.
+char* alkukirjain_isoksi(char* s);
+
+// --- Code pages: only Å Ä Ö Ü å ä ö ü are converted ---
+char latin1_dos(char c);
+char* latin1_dos(char* s);
+char dos_latin1(char c);
+char* dos_latin1(char* s);
+
+// --- Matching ---
+
+// Wildcard comparison, case-sensitive: '*' any run, '?' one character.
+// 0 when jono matches maski, non-zero otherwise. Null texts count as empty.
+int vertaa_maskiin(const char* jono, const char* maski);
+// As vertaa_maskiin on copies of both (at most 79 characters each), spaces
+// tidied with poista_tyhjat and upper-cased with isoksi first.
+int vertaa_maskiin_siistien(const char* jono, const char* maski);
+// 0 when vertailu(jono, item) is 0 for some item of lista (items separated by
+// any character of erottimet); 1 otherwise or when any argument is null.
+int vertaa_listaan(const char* jono, const char* lista, const char* erottimet,
+                   cVertailu vertailu);
+
+// --- Searching and counting ---
+// Index of the first c in s; -1 for a null s, a NUL c or no occurrence.
+int merkin_paikka(const char* s, char c);
+// Number of characters of s that occur in joukko; 0 when either is null.
+int laske_merkit(const char* s, const char* joukko);
+// Index of the first character of s not in joukko; -1 when none or s is null;
+// 0 when joukko is null.
+int ensimmainen_vieras(const char* s, const char* joukko);
+
+// --- Cutting ---
+// Cuts a text into pieces at any separator character, one piece per call,
+// writing a NUL over each separator reached. Pass the text on the first call
+// and null on later calls. jaljella is set to the count of characters left
+// after the piece, or -1 once the text is used up. Callers loop while
+// jaljella > 0.
+char* palastele(char* jono, const char* erottimet, int& jaljella);
+
+// --- Editing in place ---
+// Removes the first n characters (all of a text of n or fewer).
+char* poista_alusta(char* s, int n);
+// Inserts lisays in front of the buffer's text; 0 when nothing was cut off,
+// -1 when the result was cut to koko - 1 characters or the buffer is null.
+int lisaa_alkuun(char* puskuri, int koko, const char* lisays);
+// Inserts c before position paikka (0 <= paikka <= length); nothing happens
+// when paikka >= koko.
+char* lisaa_merkki(char* puskuri, int koko, char c, int paikka);
+// Replaces every occurrence of mita by milla (null milla deletes); a leading
+// '^' in mita anchors the match at position 0. Inserted text is not searched
+// again.
+char* korvaa_kaikki(char* puskuri, int koko, const char* mita, const char* milla);
+// Removes every character that is not in sallitut; null s or null set:
+// unchanged.
+char* poista_vieraat(char* s, const char* sallitut);
