@@ -1,0 +1,134 @@
+#include "util/safe_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SafeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorna-safe-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    safe_file::testing::fail_writes_after(-1);
+    for (const std::string& name : entries()) ::unlink((dir_ + "/" + name).c_str());
+    ::rmdir(dir_.c_str());
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void write(const std::string& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir_.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+    }
+    return names;
+  }
+  std::string dir_;
+};
+
+TEST_F(SafeFileTest, CommitReplacesContentAndKeepsPermissions) {
+  write(path("r.dat"), "old\n");
+  ::chmod(path("r.dat").c_str(), 0640);
+  {
+    safe_file::Replacement r(path("r.dat"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.write("new "));
+    EXPECT_TRUE(r.write(std::string(3 << 20, 'x')));  // larger than the buffer
+    EXPECT_TRUE(r.commit());
+  }
+  EXPECT_EQ(read(path("r.dat")), "new " + std::string(3 << 20, 'x'));
+  struct stat st;
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries().size(), 1u) << "no temporary file is left behind";
+}
+
+TEST_F(SafeFileTest, NewFileIsPrivate) {
+  safe_file::Replacement r(path("new.dat"));
+  ASSERT_TRUE(r.write("x"));
+  ASSERT_TRUE(r.commit());
+  struct stat st;
+  ASSERT_EQ(::stat(path("new.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(SafeFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
+  write(path("r.dat"), "old content\n");
+  for (long limit : {0L, 5L, 1L << 20}) {
+    safe_file::testing::fail_writes_after(limit);
+    {
+      safe_file::Replacement r(path("r.dat"));
+      r.write(std::string(3 << 20, 'y'));
+      EXPECT_FALSE(r.commit()) << "limit " << limit;
+    }
+    safe_file::testing::fail_writes_after(-1);
+    EXPECT_EQ(read(path("r.dat")), "old content\n");
+    EXPECT_EQ(entries().size(), 1u);
+  }
+}
+
+TEST_F(SafeFileTest, AbandonedReplacementChangesNothing) {
+  write(path("r.dat"), "old");
+  {
+    safe_file::Replacement r(path("r.dat"));
+    r.write("half");
+  }
+  EXPECT_EQ(read(path("r.dat")), "old");
+  EXPECT_EQ(entries().size(), 1u);
+}
+
+TEST_F(SafeFileTest, MissingFolderIsNotOk) {
+  safe_file::Replacement r(path("no/such/r.dat"));
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.write("x"));
+  EXPECT_FALSE(r.commit());
+}
+
+TEST_F(SafeFileTest, BackupKeepsPreviousVersionWhileRegisterStays) {
+  write(path("r.dat"), "v1");
+  write(path("r.bak"), "v0");
+  ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
+  EXPECT_EQ(read(path("r.dat")), "v1") << "the register stays under its own name";
+  EXPECT_EQ(read(path("r.bak")), "v1");
+  safe_file::Replacement r(path("r.dat"));
+  r.write("v2");
+  ASSERT_TRUE(r.commit());
+  EXPECT_EQ(read(path("r.dat")), "v2");
+  EXPECT_EQ(read(path("r.bak")), "v1");
+  // Backing up twice in a row (both names already the same file) is fine.
+  ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
+  ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
+  EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(SafeFileTest, BackupFailures) {
+  EXPECT_NE(safe_file::keep_backup(path("missing.dat"), path("missing.bak")), 0);
+  write(path("r.bak"), "only copy");
+  EXPECT_NE(safe_file::keep_backup(path("r.bak"), path("r.bak")), 0);
+  EXPECT_EQ(read(path("r.bak")), "only copy");
+}
+
+}  // namespace
