@@ -1,0 +1,83 @@
+#pragma once
+// The member record: thirteen typed fields addressed by index 0..12, the
+// record line of the register file and the six-line display form.
+#include <ostream>
+#include <string>
+
+#include "model/field.h"
+#include "model/value_checks.h"
+
+class cJasen {
+ public:
+  // All fields empty; the id is TYHJA_ARVO.
+  cJasen();
+  // Copies every field's value.
+  cJasen(const cJasen&) = default;
+  // Sets every field from the source's text (through the target's checks);
+  // a field that is the same object is left alone.
+  cJasen& operator=(const cJasen& toinen);
+  ~cJasen() = default;
+
+  // True when all thirteen field texts are equal byte for byte.
+  bool operator==(const cJasen& toinen) const;
+  bool operator!=(const cJasen& toinen) const { return !(*this == toinen); }
+
+  // 13.
+  int kenttia() const { return KENTTIA; }
+  // 1: the first field the user types (the id never is).
+  int eka_kentta() const { return 1; }
+  // Field i, or virhekentta for an index outside 0..12.
+  cKentta& kentta(int i);
+  const cKentta& kentta(int i) const;
+  // The label of field i, or "VIRHE!".
+  std::string kentan_nimi(int i) const;
+  // kentta(i).jonona().
+  std::string kentan_jono(int i) const;
+  // kentta(i).aseta(s); an invalid index sets virhekentta (code 1).
+  cTarkistusTulos aseta_kentta(int i, const std::string& s);
+  cMuunnos tarkistusfunktio(int i) const;
+  std::string tarkistuksen_nimi(int i) const;
+  // 0 for every field: entered as text through aseta_kentta.
+  char syottotapa(int i) const;
+
+  // The six-line display form; the last line end flushes the stream.
+  void tulosta(std::ostream& os) const;
+  // Gives the member the next id and returns it.
+  int rekisteroi();
+  // True when both ids are equal.
+  bool sama_jasen(const cJasen& toinen) const;
+  // Every field set from "" (results ignored).
+  void tyhjenna_kentat();
+  // Empties name, identity code, car phone and additional information.
+  void tyhjenna_henkilotiedot();
+
+  // The record line: every field text followed by '|'.
+  std::string jonoksi() const;
+  // Sets the fields from a record line, cutting one piece per field at the
+  // first '|' (missing pieces give ""); rivi keeps what follows the
+  // thirteenth '|'. Raises the id counter past the id read. Returns 0.
+  int aseta_rivista(std::string& rivi);
+
+  static constexpr int KENTTIA = 13;
+
+  cIntKentta tunnus_nro{TYHJA_ARVO};
+  cNimi1Kentta nimi;
+  cHetu1Kentta hetu;
+  cJono1isoksiKentta katuosoite;
+  cPostinumeroKentta postinumero;
+  cJonoIsoksiKentta postiosoite;
+  cPuhKentta kotipuhelin;
+  cPuhKentta tyopuhelin;
+  cPuhKentta autopuhelin;
+  cIntKentta liittymisvuosi{TYHJA_ARVO};
+  cDoubleKentta jasenmaksu{TYHJA_ARVO};
+  cDoubleKentta maksettu{TYHJA_ARVO};
+  cJonoKentta lisatietoja;
+
+ private:
+  // The next id to give; only grows.
+  static int seuraava_nro;
+};
+
+// Writes jonoksi(), no line end.
+std::ostream& operator<<(std::ostream& os, const cJasen& jasen);
