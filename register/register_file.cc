@@ -1,0 +1,153 @@
+// Loading, saving and backing up the register file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "register/line_reader.h"
+#include "register/member_table.h"
+#include "util/latin1.h"
+#include "util/safe_file.h"
+#include "util/string_functions.h"
+
+namespace {
+
+// Header lines hold at most this many characters.
+constexpr std::size_t kOtsikonPituus = 399;
+
+// Owns an open file descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The text of a header line as far as its first NUL, as a line read into a
+// character buffer gives it.
+std::string c_text(const std::string& line) { return std::string(line.c_str()); }
+
+// The leading decimal integer of s (white space before it allowed, trailing
+// text ignored), clamped to the int range; oletus when s holds none.
+int leading_int(const std::string& s, int oletus) {
+  const char* p = s.c_str();
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(p, &end, 10);
+  if (end == p) return oletus;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+bool cJasenet::kielletty_kohde(const std::string& nimi) const {
+  if (!kesken_ladattu) return false;
+  if (nimi == kesken_nimi) return true;
+  struct stat st;
+  return ::stat(nimi.c_str(), &st) == 0 &&
+         static_cast<unsigned long long>(st.st_dev) == kesken_laite &&
+         static_cast<unsigned long long>(st.st_ino) == kesken_inode;
+}
+
+std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
+  Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    return "Tiedosto ei aukea!";
+  }
+  register_io::LineReader lukija(fd.get());
+  std::string rivi;
+  if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
+    return "Ei koko nimeä tiedostossa!"_l1;
+  }
+  std::string koko = c_text(rivi);
+  if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
+    return "Ei maksimikokoa tiedoston alussa!";
+  }
+  int max = leading_int(rivi, 0);
+
+  // From here on a failure leaves a partial register that must not be
+  // written over this file.
+  auto kesken = [&](std::string viesti) {
+    kesken_ladattu = true;
+    kesken_nimi = tiedosto;
+    kesken_laite = static_cast<unsigned long long>(st.st_dev);
+    kesken_inode = static_cast<unsigned long long>(st.st_ino);
+    return viesti;
+  };
+  std::string r = luo(max);
+  if (!r.empty()) return kesken(r);
+  tiedoston_nimi = tiedosto;
+  koko_nimi = koko;
+
+  cJasen jasen;
+  while (lukija.next(rivi) == register_io::LineReader::kLine) {
+    if (rivi.empty() || rivi[0] == ';') continue;
+    jasen.aseta_rivista(rivi);
+    r = lisaa(jasen);
+    if (!r.empty()) return kesken(r);
+  }
+  if (lukija.failed()) return kesken("Tiedosto ei aukea!");
+  muutettu = 0;
+  kesken_ladattu = false;
+  return "";
+}
+
+std::string cJasenet::talleta(const std::string& tiedosto) {
+  if (!muutettu) return "";
+  const std::string kohde = tiedosto.empty() ? tiedoston_nimi : tiedosto;
+  if (kielletty_kohde(kohde)) return kKeskenLadattuViesti;
+
+  safe_file::Replacement tiedosto_ulos(kohde);
+  if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
+  // The writer is buffered, so a failure may surface only at a later write
+  // or at the commit. Until a member has been handed over, the header is
+  // the only content, so such a failure is the header's.
+  const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
+  bool jasenia_annettu = false;
+  auto virhe = [&] {
+    return jasenia_annettu ? std::string("Alkiota ei voi kirjoittaa!")
+                           : std::string("Otsikkotietoja ei voi kirjoittaa!");
+  };
+  if (!tiedosto_ulos.write(otsikko)) return virhe();
+
+  // Member lines are collected into blocks to keep the writer calls few.
+  constexpr std::size_t kLohko = 1 << 16;
+  std::string lohko;
+  lohko.reserve(kLohko + 1024);
+  for (int i = 0; i < lkm; ++i) {
+    lohko += alkiot[i]->jonoksi();
+    lohko += '\n';
+    if (lohko.size() >= kLohko || i == lkm - 1) {
+      jasenia_annettu = true;
+      if (!tiedosto_ulos.write(lohko)) return virhe();
+      lohko.clear();
+    }
+  }
+  if (!tiedosto_ulos.commit()) return virhe();
+  muutettu = 0;
+  tiedoston_nimi = kohde;
+  return "";
+}
+
+int cJasenet::tee_varmuuskopio(const std::string& tarkenne) {
+  bak_nimi = tiedoston_nimi;
+  vaihda_tarkenne(bak_nimi, tarkenne.c_str());
+  // A register whose extension already is the backup's: there is nothing
+  // to keep it under, and the register file must stay.
+  if (bak_nimi == tiedoston_nimi) return 1;
+  return safe_file::keep_backup(tiedoston_nimi, bak_nimi);
+}
