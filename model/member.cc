@@ -1,0 +1,182 @@
+// The member record: fields by index, the record line and the display form.
+#include "model/member.h"
+
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+#include "util/latin1.h"
+
+namespace {
+
+// Labels of the fields, by index.
+const char* const NIMET[cJasen::KENTTIA] = {
+    "Tunnus nro",       "Jäsenen nimi"_l1,   "Hetu",           "Katuosoite",  "Postinumero",
+    "Postiosoite",      "Kotipuhelin",       "Työpuhelin"_l1,  "Autopuhelin", "Liittymisvuosi",
+    "Jäsenmaksu mk"_l1, "Maksettu maksu mk", "Lisätietoja"_l1,
+};
+
+constexpr char EROTIN = '|';
+constexpr int NUMERON_PUSKURI = 20;
+
+}  // namespace
+
+int cJasen::seuraava_nro = 1;
+
+cJasen::cJasen() { tyhjenna_kentat(); }
+
+cKentta& cJasen::kentta(int i) {
+  return const_cast<cKentta&>(static_cast<const cJasen&>(*this).kentta(i));
+}
+
+const cKentta& cJasen::kentta(int i) const {
+  switch (i) {
+    case 0:
+      return tunnus_nro;
+    case 1:
+      return nimi;
+    case 2:
+      return hetu;
+    case 3:
+      return katuosoite;
+    case 4:
+      return postinumero;
+    case 5:
+      return postiosoite;
+    case 6:
+      return kotipuhelin;
+    case 7:
+      return tyopuhelin;
+    case 8:
+      return autopuhelin;
+    case 9:
+      return liittymisvuosi;
+    case 10:
+      return jasenmaksu;
+    case 11:
+      return maksettu;
+    case 12:
+      return lisatietoja;
+    default:
+      return virhekentta;
+  }
+}
+
+std::string cJasen::kentan_nimi(int i) const { return i >= 0 && i < KENTTIA ? NIMET[i] : "VIRHE!"; }
+
+std::string cJasen::kentan_jono(int i) const { return kentta(i).jonona(); }
+
+cTarkistusTulos cJasen::aseta_kentta(int i, const std::string& s) { return kentta(i).aseta(s); }
+
+cMuunnos cJasen::tarkistusfunktio(int i) const { return kentta(i).tarkistusfunktio(); }
+
+std::string cJasen::tarkistuksen_nimi(int i) const { return kentta(i).tarkistuksen_nimi(); }
+
+char cJasen::syottotapa(int) const { return 0; }
+
+cJasen& cJasen::operator=(const cJasen& toinen) {
+  for (int i = 0; i < KENTTIA; ++i) {
+    cKentta& kohde = kentta(i);
+    const cKentta& lahde = toinen.kentta(i);
+    if (&kohde != &lahde) kohde.aseta(lahde.jonona());
+  }
+  return *this;
+}
+
+bool cJasen::operator==(const cJasen& toinen) const {
+  for (int i = 0; i < KENTTIA; ++i)
+    if (kentan_jono(i) != toinen.kentan_jono(i)) return false;
+  return true;
+}
+
+void cJasen::tulosta(std::ostream& os) const {
+  os << '#' << tunnus_nro << '\n';
+  os << "  " << nimi << "  " << hetu << '\n';
+  os << "  " << katuosoite << "  " << postinumero << ' ' << postiosoite << '\n';
+  os << "  k: " << kotipuhelin << " t: " << tyopuhelin << " a: " << autopuhelin << '\n';
+  os << "  Liittynyt " << liittymisvuosi << ".  Jäsenmaksu "_l1 << jasenmaksu << " mk.  Maksettu "
+     << maksettu << " mk." << '\n';
+  os << "  " << lisatietoja << std::endl;
+}
+
+int cJasen::rekisteroi() {
+  tunnus_nro.aseta_arvo(seuraava_nro);
+  // The counter stops at the largest int rather than overflow.
+  if (seuraava_nro < INT_MAX) ++seuraava_nro;
+  return tunnus_nro.arvo();
+}
+
+bool cJasen::sama_jasen(const cJasen& toinen) const {
+  return tunnus_nro.arvo() == toinen.tunnus_nro.arvo();
+}
+
+void cJasen::tyhjenna_kentat() {
+  for (int i = 0; i < KENTTIA; ++i) aseta_kentta(i, "");
+}
+
+void cJasen::tyhjenna_henkilotiedot() {
+  nimi.sijoita("");
+  hetu.sijoita("");
+  autopuhelin.sijoita("");
+  lisatietoja.sijoita("");
+}
+
+std::string cJasen::jonoksi() const {
+  // Number fields are formatted into buffers and text fields appended from
+  // their stored texts, so the line is built with a single allocation.
+  char tunnus[NUMERON_PUSKURI], vuosi[NUMERON_PUSKURI], maksu[NUMERON_PUSKURI],
+      maksettu_nyt[NUMERON_PUSKURI];
+  tunnus_nro.jonona_puskuriin(tunnus, sizeof tunnus);
+  liittymisvuosi.jonona_puskuriin(vuosi, sizeof vuosi);
+  jasenmaksu.jonona_puskuriin(maksu, sizeof maksu);
+  maksettu.jonona_puskuriin(maksettu_nyt, sizeof maksettu_nyt);
+  const std::string* tekstit[] = {
+      &nimi.teksti(),        &hetu.teksti(),        &katuosoite.teksti(),
+      &postinumero.teksti(), &postiosoite.teksti(), &kotipuhelin.teksti(),
+      &tyopuhelin.teksti(),  &autopuhelin.teksti(), &lisatietoja.teksti(),
+  };
+  std::size_t pituus = KENTTIA + std::strlen(tunnus) + std::strlen(vuosi) + std::strlen(maksu) +
+                       std::strlen(maksettu_nyt);
+  for (const std::string* t : tekstit) pituus += t->size();
+
+  std::string rivi;
+  rivi.reserve(pituus);
+  auto lisaa = [&rivi](std::string_view pala) {
+    rivi += pala;
+    rivi += EROTIN;
+  };
+  lisaa(tunnus);
+  for (int i = 0; i < 8; ++i) lisaa(*tekstit[i]);
+  lisaa(vuosi);
+  lisaa(maksu);
+  lisaa(maksettu_nyt);
+  lisaa(*tekstit[8]);
+  return rivi;
+}
+
+int cJasen::aseta_rivista(std::string& rivi) {
+  // Each piece is cut in place: the separator after it is overwritten with a
+  // NUL for the duration of the field's aseta, which reads the piece up to
+  // its first NUL, exactly as it would read a copy of the piece.
+  char* alku = rivi.data();
+  char* const loppu = alku + rivi.size();
+  for (int i = 0; i < KENTTIA; ++i) {
+    char* erotin = static_cast<char*>(std::memchr(alku, EROTIN, loppu - alku));
+    if (!erotin) {
+      kentta(i).aseta(alku);  // the rest, up to the string's terminator
+      alku = loppu;
+      continue;
+    }
+    *erotin = '\0';
+    kentta(i).aseta(alku);
+    *erotin = EROTIN;
+    alku = erotin + 1;
+  }
+  rivi.erase(0, static_cast<std::size_t>(alku - rivi.data()));
+
+  const int nro = tunnus_nro.arvo();
+  if (nro >= seuraava_nro) seuraava_nro = nro < INT_MAX ? nro + 1 : INT_MAX;
+  return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const cJasen& jasen) { return os << jasen.jonoksi(); }
