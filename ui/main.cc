@@ -1,8 +1,127 @@
-// Entry point. The program is assembled from the screen object and the club
-// object as the user interface lands; until then this only announces itself.
-#include <cstdio>
+// Entry point: the club object and the screen object for one run, the
+// introduction, opening the register, the main menu, saving and farewell.
+//
+// Exit statuses: 0 normal end, 1 the register could not be opened or
+// created (or no name was given), 2 the final save failed, 3 keyboard input
+// ended, 128 + n the signal n (SIGHUP, SIGTERM) ended the run.
+#include <unistd.h>
 
-int main() {
-  std::puts("vorna");
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/console_device.h"
+#include "register/member_table.h"
+#include "ui/screen.h"
+#include "util/input_hook.h"
+#include "util/latin1.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr const char* LYHENNETIEDOSTO = "vorna.lyh";
+
+constexpr const char* KAYTTO =
+    "vorna, versio 9.95: yhden vornan jäsenrekisteri\n"
+    "\n"
+    "Käyttö: vorna [rekisteri]\n"
+    "        vorna --help | --version\n"
+    "\n"
+    "Ohjelmalla lisätään, etsitään, selataan, luetellaan, korjataan ja\n"
+    "poistetaan vornan jäseniä päävalikosta käsin.\n"
+    "\n"
+    "  rekisteri   rekisteritiedoston nimi; ilman tarkennetta siihen lisätään\n"
+    "              .dat. Ilman nimeä ohjelma kysyy sen ja tarjoutuu luomaan\n"
+    "              uuden rekisterin, jos tiedostoa ei ole.\n"
+    "\n"
+    "Tiedostot:\n"
+    "  NIMI.dat    jäsenrekisteri\n"
+    "  NIMI.bak    talletusta edeltänyt rekisteri (varmuuskopio)\n"
+    "  vorna.lyh   omat lyhenteet, työhakemistossa\n"
+    "  vorna.hlp   ohjetiedosto, työhakemistossa tai ohjelman vieressä\n"
+    "\n"
+    "Paluuarvot:\n"
+    "  0       ajo päättyi normaalisti\n"
+    "  1       rekisteriä ei saatu avattua tai luotua, tai nimeä ei annettu\n"
+    "  2       rekisterin talletus lopussa epäonnistui\n"
+    "  3       näppäimistösyöte loppui; talletamattomat muutokset\n"
+    "          kirjoitettiin rekisteriin\n"
+    "  128+n   signaali n (SIGHUP 129, SIGTERM 143) lopetti ajon;\n"
+    "          talletamattomat muutokset kirjoitettiin rekisteriin\n"_l1;
+
+// Writes the usage text to the console in its character set.
+void nayta_kaytto() {
+  std::string teksti = KAYTTO;
+  latin1_dos(teksti.data());
+  platform::ConsoleDevice& laite = platform::console_device();
+  laite.write(teksti);
+  laite.flush();
+}
+
+// The name the help file is looked up from: argv[0] when it names a path;
+// when the program was found through PATH (no '/'), the executable's own
+// path, so the help file beside an installed program is found.
+std::string ohjelman_nimi(int argc, char* argv[]) {
+  std::string nimi = argc > 0 && argv[0] ? argv[0] : "";
+  if (nimi.find('/') != std::string::npos) return nimi;
+  char polku[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", polku, sizeof polku - 1);
+  if (n <= 0) return nimi;
+  return std::string(polku, static_cast<std::size_t>(n));
+}
+
+// The club object of the run, while it exists.
+cVorna* ajon_rekisteri = nullptr;
+
+// The end of keyboard input or a terminating signal: the run ends as the
+// destruction of the screen and club objects ends it, without the save
+// question nobody can answer: the abbreviations are written, unsaved
+// changes are saved (no backup; the club object refuses a partially loaded
+// register), and the process exits with the status.
+void lopeta_kesken(int tila) {
+  static bool lopetetaan = false;
+  if (!lopetetaan) {
+    lopetetaan = true;
+    if (kaytossa > 0) lopeta_syotto(LYHENNETIEDOSTO);
+    if (ajon_rekisteri) ajon_rekisteri->talleta();
+  }
+  platform::console_device().flush();
+  std::exit(tila);
+}
+
+// Makes the club object reachable from the end handler for its lifetime.
+class cRekisterinKiinnitys {
+ public:
+  explicit cRekisterinKiinnitys(cVorna& rekisteri) { ajon_rekisteri = &rekisteri; }
+  ~cRekisterinKiinnitys() { ajon_rekisteri = nullptr; }
+  cRekisterinKiinnitys(const cRekisterinKiinnitys&) = delete;
+  cRekisterinKiinnitys& operator=(const cRekisterinKiinnitys&) = delete;
+};
+
+// One run on the register named by argument (may be empty).
+int aja(const std::string& ohjelma, const std::string& annettu) {
+  cVorna rekisteri;
+  cRekisterinKiinnitys kiinnitys(rekisteri);
+  cNaytto naytto(rekisteri, ohjelma);
+  naytto.alkuohje();
+  if (naytto.avaa_rekisteri(annettu) != 0) return 1;
+  naytto.paavalikko();
+  if (naytto.talleta_rekisteri() != 0) return 2;
+  naytto.kiitos();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+    nayta_kaytto();
+    return 0;
+  }
+  platform::set_end_handler(lopeta_kesken);
+  std::string annettu = argc > 1 && argv[1] ? argv[1] : "";
+  int tila = aja(ohjelman_nimi(argc, argv), annettu);
+  platform::console_device().flush();
+  return tila;
 }
