@@ -1,0 +1,156 @@
+#include "model/value_checks.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "util/text.h"
+
+namespace {
+
+constexpr const char kNumerot[] = "0123456789";
+constexpr const char kHetunMerkit[] = "0123456789ABCDEFHJKLMNPRSTUVWXY";
+constexpr const char kHetunLisat[] = "A+-";
+
+// The reserved number values and their texts.
+struct cErikoisarvo {
+  int arvo;
+  const char* jono;
+};
+constexpr cErikoisarvo kErikoisarvot[] = {
+    {TYHJA_ARVO, ""},
+    {YHTASUURUUS_ARVO, "=="},
+};
+
+// The reserved value whose text is exactly jono, or null.
+const cErikoisarvo* erikoisarvo_jonolle(const char* jono) {
+  for (const cErikoisarvo& e : kErikoisarvot)
+    if (std::strcmp(jono, e.jono) == 0) return &e;
+  return nullptr;
+}
+
+constexpr int kKuukaudenPaivat[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+inline bool tyhjamerkki(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads an int the way "%d" does (leading white space, optional sign,
+// decimal digits) but saturates at INT_MAX / INT_MIN instead of overflowing.
+// False when no digit follows.
+bool lue_int(const char* jono, int& tulos) {
+  const char* p = jono;
+  while (tyhjamerkki(*p)) ++p;
+  bool negatiivinen = false;
+  if (*p == '+' || *p == '-') negatiivinen = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  // Accumulate the magnitude up to one past INT_MAX, which is -INT_MIN.
+  const long long raja = static_cast<long long>(INT_MAX) + 1;
+  long long arvo = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    arvo = arvo * 10 + (*p - '0');
+    if (arvo > raja) arvo = raja;
+  }
+  if (negatiivinen) {
+    tulos = static_cast<int>(-arvo);
+  } else {
+    tulos = arvo > INT_MAX ? INT_MAX : static_cast<int>(arvo);
+  }
+  return true;
+}
+
+}  // namespace
+
+char* t_int(char* s) { return poista_vieraat(s, kNumerot); }
+char* t_postinumero(char* s) { return t_int(s); }
+char* t_double(char* s) { return poista_vieraat(s, "0123456789."); }
+char* t_puh(char* s) { return poista_vieraat(s, "0123456789- "); }
+
+char* t_hetu(char* s) {
+  char sallitut[100];
+  kopioi(sallitut, sizeof sallitut, kHetunMerkit);
+  liita(sallitut, sizeof sallitut, kHetunLisat);
+  return poista_vieraat(isoksi(s), sallitut);
+}
+
+char* int_jonoksi(char* buf, int koko, int luku, const char* muoto) {
+  if (!buf) return tyhja_teksti();
+  for (const cErikoisarvo& e : kErikoisarvot) {
+    if (luku == e.arvo) {
+      kopioi(buf, koko, e.jono);
+      return buf;
+    }
+  }
+  char jono[64];
+  std::snprintf(jono, sizeof jono, muoto ? muoto : "%d", luku);
+  kopioi(buf, koko, jono);
+  return buf;
+}
+
+char* double_jonoksi(char* buf, int koko, double luku, const char* muoto) {
+  if (!buf) return tyhja_teksti();
+  for (const cErikoisarvo& e : kErikoisarvot) {
+    if (luku == static_cast<double>(e.arvo)) {
+      kopioi(buf, koko, e.jono);
+      return buf;
+    }
+  }
+  // Large enough for "%f" of the largest double (309 digits and decimals).
+  char jono[400];
+  std::snprintf(jono, sizeof jono, muoto ? muoto : "%lf", luku);
+  kopioi(buf, koko, jono);
+  return buf;
+}
+
+int jono_intiksi(const char* jono, const char* muoto) {
+  if (!jono) return TYHJA_ARVO;
+  if (const cErikoisarvo* e = erikoisarvo_jonolle(jono)) return e->arvo;
+  int tulos = TYHJA_ARVO;
+  if (!muoto || std::strcmp(muoto, "%d") == 0) {
+    if (!lue_int(jono, tulos)) return TYHJA_ARVO;
+    return tulos;
+  }
+  if (std::sscanf(jono, muoto, &tulos) != 1) return TYHJA_ARVO;
+  return tulos;
+}
+
+double jono_doubleksi(const char* jono, const char* muoto) {
+  if (!jono) return TYHJA_ARVO;
+  if (const cErikoisarvo* e = erikoisarvo_jonolle(jono)) return e->arvo;
+  double tulos = TYHJA_ARVO;
+  if (!muoto || std::strcmp(muoto, "%lf") == 0) {
+    // strtod skips leading white space like "%lf" and returns HUGE_VAL
+    // instead of overflowing.
+    char* loppu = nullptr;
+    const double arvo = std::strtod(jono, &loppu);
+    return loppu == jono ? TYHJA_ARVO : arvo;
+  }
+  if (std::sscanf(jono, muoto, &tulos) != 1) return TYHJA_ARVO;
+  return tulos;
+}
+
+bool karkausvuosi(int vuosi) {
+  if (vuosi % 100 != 0) return vuosi % 4 == 0;
+  return vuosi % 400 == 0;
+}
+
+int tarkista_pvm(const cPvm& pvm) {
+  if (pvm.kk < 1) return 1;
+  if (pvm.kk > 12) return 2;
+  if (pvm.pv < 1) return 3;
+  const int paivia = kKuukaudenPaivat[pvm.kk - 1] + (pvm.kk == 2 && karkausvuosi(pvm.vv) ? 1 : 0);
+  if (pvm.pv > paivia) return 4;
+  return 0;
+}
+
+int tarkista_ppkkvv(const char* jono, int vuosisata) {
+  if (!jono) return 1;
+  for (int i = 0; i < 6; ++i)
+    if (!jono[i]) return 1;
+  int pv = 0, kk = 0, vv = 0;
+  if (std::sscanf(jono, "%2d%2d%2d", &pv, &kk, &vv) != 3) return 1;
+  int vuosi = 0;
+  if (__builtin_add_overflow(vuosisata, vv, &vuosi)) return 1;
+  return tarkista_pvm(cPvm{pv, kk, vuosi});
+}
