@@ -50,6 +50,8 @@ ConsoleDevice* set_console_device(ConsoleDevice* d);
 // exits with that status.
 using EndHandler = void (*)(int status);
 void set_end_handler(EndHandler handler);
+// The handler installed now (null when none).
+EndHandler end_handler();
 [[noreturn]] void end_of_input(int status);
 
 }  // namespace platform

@@ -9,15 +9,15 @@
 
 // Editing codes delivered by lue_koodi after the key map.
 constexpr int KOODI_HOME = 0x01;
-constexpr int KOODI_VASEN = 0x02;          // Left arrow
+constexpr int KOODI_VASEN = 0x02;  // Left arrow
 constexpr int KOODI_DELETE = 0x04;
 constexpr int KOODI_END = 0x05;
-constexpr int KOODI_OIKEA = 0x06;          // Right arrow
+constexpr int KOODI_OIKEA = 0x06;  // Right arrow
 constexpr int KOODI_BACKSPACE = 0x08;
-constexpr int KOODI_DEL_MERKKI = 0x0B;     // the DEL character 0x7F
+constexpr int KOODI_DEL_MERKKI = 0x0B;  // the DEL character 0x7F
 constexpr int KOODI_ENTER = 0x0D;
-constexpr int KOODI_ALAS = 0x0E;           // Down arrow
-constexpr int KOODI_YLOS = 0x10;           // Up arrow
+constexpr int KOODI_ALAS = 0x0E;  // Down arrow
+constexpr int KOODI_YLOS = 0x10;  // Up arrow
 constexpr int KOODI_ALT_BACKSPACE = 0x19;
 constexpr int KOODI_ESC = 0x1B;
 
@@ -47,12 +47,15 @@ int avaa_naytto();
 int sulje_naytto();
 
 // Stream buffer without a buffer area: every character goes through kirjoita.
+// A run of characters is handed over in one piece (xsputn); the screen shows
+// exactly what writing them one by one through kirjoita would show.
 class wstreambuf : public std::streambuf {
  public:
   ~wstreambuf() override;
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
 };
 
 // The program's console output stream.

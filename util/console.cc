@@ -1,0 +1,181 @@
+// Console screen, keys and the program's console output stream, on top of the
+// console device.
+#include "util/console.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/console_device.h"
+#include "util/text.h"
+
+int max_x = 79;
+int max_y = 50;
+int kursori_x = 0;
+int kursori_y = 0;
+
+namespace {
+
+// Longest text one kirjoita call writes.
+constexpr int KIRJOITA_ENINTAAN = 299;
+
+constexpr int laajennettu(int scan) { return scan * 256; }
+
+// The key map: (code from the console, code delivered), searched from the top.
+struct Nappainkartta {
+  int koodi;
+  int kartta;
+};
+constexpr Nappainkartta nappainkartta[] = {
+    {0x0A, KOODI_ENTER},
+    {0x1B, KOODI_ESC},
+    {laajennettu(0x48), KOODI_YLOS},
+    {laajennettu(0x50), KOODI_ALAS},
+    {laajennettu(0x4B), KOODI_VASEN},
+    {laajennettu(0x4D), KOODI_OIKEA},
+    {laajennettu(0x47), KOODI_HOME},
+    {laajennettu(0x4F), KOODI_END},
+    {0x7F, KOODI_DEL_MERKKI},
+    {laajennettu(0x53), KOODI_DELETE},
+    {laajennettu(0x0E), KOODI_ALT_BACKSPACE},
+};
+
+// Writes n characters already in the DOS code page: line by line at each
+// '\n', clipped before column max_x, CR LF and a cursor read after each line
+// end. The lines are found with memchr rather than the shared tokenizer so
+// that writing never disturbs a caller's own cutting loop.
+void kirjoita_rivit(const char* teksti, std::size_t n) {
+  platform::ConsoleDevice& laite = platform::console_device();
+  const char* p = teksti;
+  const char* loppu = teksti + n;
+  for (;;) {
+    const char* rivinvaihto =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(loppu - p)));
+    const char* rivin_loppu = rivinvaihto ? rivinvaihto : loppu;
+    int pituus = static_cast<int>(rivin_loppu - p);
+    if (kursori_x + pituus >= max_x) pituus = max_x - kursori_x;
+    if (pituus < 0) pituus = 0;
+    if (pituus > 0) {
+      laite.write(std::string_view(p, static_cast<std::size_t>(pituus)));
+      kursori_x += pituus;
+    }
+    if (!rivinvaihto) return;
+    laite.write("\r\n");
+    kursori(kursori_x, kursori_y);
+    p = rivinvaihto + 1;
+  }
+}
+
+// Converts n (<= 299) Latin-1 characters to the DOS code page and writes them.
+void kirjoita_latin1(const char* teksti, std::size_t n) {
+  char puskuri[KIRJOITA_ENINTAAN + 1];
+  std::memcpy(puskuri, teksti, n);
+  puskuri[n] = '\0';
+  latin1_dos(puskuri);
+  kirjoita_rivit(puskuri, n);
+}
+
+}  // namespace
+
+int lue_koodi() {
+  platform::ConsoleDevice& laite = platform::console_device();
+  int merkki = laite.read_key_byte();
+  int koodi;
+  if (merkki == 0) {
+    koodi = laajennettu(laite.read_key_byte());
+  } else {
+    koodi = static_cast<unsigned char>(dos_latin1(static_cast<char>(merkki)));
+  }
+  for (const Nappainkartta& k : nappainkartta) {
+    if (k.koodi == koodi) return k.kartta;
+  }
+  return koodi;
+}
+
+int tyhjenna_naytto() {
+  platform::console_device().clear_screen();
+  kursori_x = 0;
+  kursori_y = 0;
+  return 0;
+}
+
+int kirjoita(const char* teksti) {
+  if (!teksti) return 0;
+  kirjoita_latin1(teksti, strnlen(teksti, KIRJOITA_ENINTAAN));
+  return 0;
+}
+
+int siirry(int x, int y) {
+  if (x > max_x) x = max_x;
+  if (y > max_y) y = max_y;
+  platform::console_device().move_cursor(x + 1, y + 1);
+  kursori_x = x;
+  kursori_y = y;
+  return 0;
+}
+
+int nayton_koko(int& leveys, int& korkeus) {
+  leveys = max_x;
+  korkeus = max_y;
+  return 0;
+}
+
+int kursori(int& x, int& y) {
+  int sarake = 1;
+  int rivi = 1;
+  platform::console_device().cursor_position(sarake, rivi);
+  x = sarake - 1;
+  y = rivi - 1;
+  if (x > max_x) max_x = x;
+  if (y > max_y) max_y = y;
+  return 0;
+}
+
+int kursorin_x() {
+  int x, y;
+  kursori(x, y);
+  return x;
+}
+
+int kursorin_y() {
+  int x, y;
+  kursori(x, y);
+  return y;
+}
+
+int avaa_naytto() { return tyhjenna_naytto(); }
+
+int sulje_naytto() { return 0; }
+
+wstreambuf::~wstreambuf() = default;
+
+wstreambuf::int_type wstreambuf::overflow(int_type c) {
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    char teksti[2] = {traits_type::to_char_type(c), '\0'};
+    kirjoita(teksti);
+  }
+  return 0;
+}
+
+// Writing the characters one at a time through kirjoita would cut nothing
+// (each call gets one character) and would skip a NUL; so the run is passed
+// on in pieces of at most 299 characters, split at NULs, with the same result.
+std::streamsize wstreambuf::xsputn(const char* s, std::streamsize n) {
+  std::streamsize i = 0;
+  while (i < n) {
+    if (s[i] == '\0') {
+      ++i;
+      continue;
+    }
+    std::streamsize j = i;
+    while (j < n && j - i < KIRJOITA_ENINTAAN && s[j] != '\0') ++j;
+    kirjoita_latin1(s + i, static_cast<std::size_t>(j - i));
+    i = j;
+  }
+  return n;
+}
+
+// Built before every ordinary static object of the program (and destroyed
+// after them), so that other static initialisers and destructors may write
+// to the console.
+__attribute__((init_priority(200))) wstreambuf konsolin_puskuri;
+__attribute__((init_priority(200))) std::ostream konsoli(&konsolin_puskuri);
