@@ -26,7 +26,7 @@ std::string folder_of(const std::string& path) {
 
 // write(2) until done; a short write or error is a failure. The test seam
 // makes writes fail after its allowance, the way a full disk does.
-bool write_all(int fd, const char* data, std::size_t n) {
+bool write_all(int fd, const char* data, std::size_t n, std::size_t* done = nullptr) {
   while (n > 0) {
     std::size_t chunk = n;
     if (write_allowance >= 0) {
@@ -44,6 +44,7 @@ bool write_all(int fd, const char* data, std::size_t n) {
       return false;
     }
     if (write_allowance >= 0) write_allowance -= w;
+    if (done) *done += static_cast<std::size_t>(w);
     data += w;
     n -= static_cast<std::size_t>(w);
   }
@@ -116,7 +117,7 @@ void Replacement::discard() {
 
 bool Replacement::flush_buffer() {
   if (!ok()) return false;
-  if (!write_all(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (!write_all(fd_, buffer_.data(), buffer_.size(), &written_)) failed_ = true;
   buffer_.clear();
   return !failed_;
 }
@@ -126,7 +127,7 @@ bool Replacement::write(std::string_view data) {
   if (buffer_.size() + data.size() > kBufferSize) {
     if (!flush_buffer()) return false;
     if (data.size() >= kBufferSize) {
-      if (!write_all(fd_, data.data(), data.size())) failed_ = true;
+      if (!write_all(fd_, data.data(), data.size(), &written_)) failed_ = true;
       return !failed_;
     }
   }

@@ -27,6 +27,9 @@ class Replacement {
   // folder. On any failure the temporary file is removed, target is left
   // untouched and the result is false.
   bool commit();
+  // Bytes that have reached the temporary file so far, a failed write's
+  // partial progress included (data still in the buffer is not counted).
+  std::size_t written() const { return written_; }
 
  private:
   bool flush_buffer();
@@ -35,6 +38,7 @@ class Replacement {
   std::string target_;
   std::string temp_;
   std::string buffer_;
+  std::size_t written_ = 0;
   int fd_ = -1;
   bool failed_ = false;
   bool committed_ = false;
