@@ -283,8 +283,8 @@ TEST(VertaaMaskiin, MatchesLikeWildcards) {
 
 TEST(VertaaMaskiin, BacktrackingWorstCaseIsFast) {
   const std::string jono(79, 'a');
-  std::string maski;
-  while (maski.size() + 2 <= 78) maski += "*a";
+  std::string maski = "a";  // "a*a*a...*a*b", 79 characters
+  while (maski.size() < 77) maski += "*a";
   maski += "*b";
   std::string osuva = maski;
   osuva.back() = 'a';
