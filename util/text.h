@@ -24,11 +24,13 @@ char* tyhja_teksti();
 // no storage is available.
 char* tee_kopio(const char* s);
 // Copies lahde into kohde (at most koko - 1 characters, always terminated).
-// 0 when the whole source fitted, otherwise the code of the first character
-// left out. A null source leaves kohde empty and gives 0.
+// 0 when the whole source fitted, otherwise the code (as unsigned char) of the
+// first character left out. A null source leaves kohde empty and gives 0. A
+// null kohde or a size below 1 writes nothing.
 int kopioi(char* kohde, int koko, const char* lahde);
 // Appends lahde after kohde's text while the total stays within koko - 1.
-// 1 when part of the source was left out, else 0.
+// 1 when part of the source was left out, else 0. A kohde with no terminator
+// within koko bytes counts as full and is left unchanged.
 int liita(char* kohde, int koko, const char* lahde);
 
 // --- Spaces (each returns its argument) ---
@@ -67,8 +69,7 @@ int vertaa_maskiin(const char* jono, const char* maski);
 int vertaa_maskiin_siistien(const char* jono, const char* maski);
 // 0 when vertailu(jono, item) is 0 for some item of lista (items separated by
 // any character of erottimet); 1 otherwise or when any argument is null.
-int vertaa_listaan(const char* jono, const char* lista, const char* erottimet,
-                   cVertailu vertailu);
+int vertaa_listaan(const char* jono, const char* lista, const char* erottimet, cVertailu vertailu);
 
 // --- Searching and counting ---
 // Index of the first c in s; -1 for a null s, a NUL c or no occurrence.
@@ -92,13 +93,15 @@ char* palastele(char* jono, const char* erottimet, int& jaljella);
 char* poista_alusta(char* s, int n);
 // Inserts lisays in front of the buffer's text; 0 when nothing was cut off,
 // -1 when the result was cut to koko - 1 characters or the buffer is null.
+// lisays must not lie inside the buffer.
 int lisaa_alkuun(char* puskuri, int koko, const char* lisays);
 // Inserts c before position paikka (0 <= paikka <= length); nothing happens
-// when paikka >= koko.
+// when paikka >= koko, or when paikka is negative or past the text's end.
 char* lisaa_merkki(char* puskuri, int koko, char c, int paikka);
 // Replaces every occurrence of mita by milla (null milla deletes); a leading
 // '^' in mita anchors the match at position 0. Inserted text is not searched
-// again.
+// again. An empty mita changes nothing; "^" alone inserts milla in front of a
+// non-empty text.
 char* korvaa_kaikki(char* puskuri, int koko, const char* mita, const char* milla);
 // Removes every character that is not in sallitut; null s or null set:
 // unchanged.
