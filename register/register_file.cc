@@ -114,13 +114,13 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
   safe_file::Replacement tiedosto_ulos(kohde);
   if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
   // The writer is buffered, so a failure may surface only at a later write
-  // or at the commit. Until a member has been handed over, the header is
-  // the only content, so such a failure is the header's.
+  // or at the commit; the bytes that reached the file tell whether the
+  // header got through.
   const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
-  bool jasenia_annettu = false;
   auto virhe = [&] {
-    return jasenia_annettu ? std::string("Alkiota ei voi kirjoittaa!")
-                           : std::string("Otsikkotietoja ei voi kirjoittaa!");
+    return tiedosto_ulos.written() < otsikko.size()
+               ? std::string("Otsikkotietoja ei voi kirjoittaa!")
+               : std::string("Alkiota ei voi kirjoittaa!");
   };
   if (!tiedosto_ulos.write(otsikko)) return virhe();
 
@@ -132,7 +132,6 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
     lohko += alkiot[i]->jonoksi();
     lohko += '\n';
     if (lohko.size() >= kLohko || i == lkm - 1) {
-      jasenia_annettu = true;
       if (!tiedosto_ulos.write(lohko)) return virhe();
       lohko.clear();
     }

@@ -1,0 +1,119 @@
+#pragma once
+// Shared helpers of the register tests: a scratch folder and file access.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/member.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNA_REGISTER_TESTS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNA_REGISTER_TESTS_ASAN 1
+#endif
+#ifdef VORNA_REGISTER_TESTS_ASAN
+// Address-space limits cannot be used under the address sanitizer, which
+// reserves terabytes of shadow memory.
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Limits the address space of the calling process (a forked child) to what
+// it maps now plus extra bytes, so that allocations start to fail.
+inline void LimitAddressSpace(long extra) {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + extra;
+  rlimit lim{limit, limit};
+  ::setrlimit(RLIMIT_AS, &lim);
+}
+
+// A fresh folder under /tmp, removed with its files afterwards.
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vorna-register-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    for (const std::string& name : Entries()) {
+      std::string p = dir_ + "/" + name;
+      struct stat st;
+      if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::rmdir(p.c_str());
+      } else {
+        ::unlink(p.c_str());
+      }
+    }
+    ::rmdir(dir_.c_str());
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << content;
+    ASSERT_TRUE(out.good());
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  bool Exists(const std::string& name) const {
+    struct stat st;
+    return ::stat(Path(name).c_str(), &st) == 0;
+  }
+
+  ino_t Inode(const std::string& name) const {
+    struct stat st;
+    return ::stat(Path(name).c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  // Names in the folder, without "." and "..".
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir_.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+    }
+    return names;
+  }
+
+  std::string dir_;
+};
+
+// A member read from a record line.
+inline cJasen Member(std::string line) {
+  cJasen j;
+  j.aseta_rivista(line);
+  return j;
+}
+
+// A record line with id and name and every other field empty.
+inline std::string Line(int id, const std::string& name) {
+  return std::to_string(id) + "|" + name + std::string(12, '|');
+}

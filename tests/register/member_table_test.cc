@@ -1,0 +1,204 @@
+// The member table's storage, growth, in-memory operations, the changed
+// flag, and the club object's saving destructor.
+#include <sys/resource.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "register/member_table.h"
+#include "tests/register/fixture.h"
+#include "util/latin1.h"
+
+namespace {
+
+// Capacity after each of the first 14 additions to a table of capacity 0.
+TEST(MemberTable, GrowsTwoThreeFourSixNineThirteenFromEmpty) {
+  cJasenet t(0);
+  EXPECT_EQ(t.anna_max_lkm(), 0);
+  std::vector<int> caps;
+  for (int i = 1; i <= 14; ++i) {
+    ASSERT_EQ(t.lisaa(Member(Line(i, "Aho"))), "");
+    if (caps.empty() || caps.back() != t.anna_max_lkm()) caps.push_back(t.anna_max_lkm());
+  }
+  EXPECT_EQ(caps, (std::vector<int>{2, 3, 4, 6, 9, 13, 19}));
+  EXPECT_EQ(t.anna_lkm(), 14);
+  // Members keep their order and their own copies.
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(t.anna(i).kentan_jono(0), std::to_string(i + 1));
+}
+
+TEST(MemberTable, CapacityOneGrowsToTwoAtSecondAddition) {
+  cJasenet t(1);
+  ASSERT_EQ(t.lisaa(Member(Line(1, "Aho"))), "");
+  EXPECT_EQ(t.anna_max_lkm(), 1);
+  ASSERT_EQ(t.lisaa(Member(Line(2, "Aho"))), "");
+  EXPECT_EQ(t.anna_max_lkm(), 2);
+}
+
+TEST(MemberTable, ZeroOrNegativeCapacityHasNoSlotsAndStillAccepts) {
+  for (int max : {0, -1, -5, INT_MIN}) {
+    cJasenet t(7);
+    EXPECT_EQ(t.luo(max), "") << max;
+    EXPECT_EQ(t.anna_max_lkm(), 0) << max;
+    EXPECT_EQ(t.lisaa(Member(Line(1, "Aho"))), "") << max;
+    EXPECT_EQ(t.anna_lkm(), 1) << max;
+  }
+}
+
+TEST(MemberTable, UnallocatableSlotArrayIsReportedNotFatal) {
+  cJasenet t(0);
+  ASSERT_EQ(t.lisaa(Member(Line(1, "Aho"))), "");
+  for (int max : {INT_MAX, cJasenet::kSuurinKapasiteetti + 1}) {
+    EXPECT_EQ(t.luo(max), "Taulukolle ei saada varattua tilaa muistista!"_l1) << max;
+    EXPECT_EQ(t.anna_max_lkm(), 0);
+    EXPECT_EQ(t.anna_lkm(), 0);
+  }
+  // A table at the largest capacity cannot grow; it stays as it was.
+  ASSERT_EQ(t.luo(cJasenet::kSuurinKapasiteetti), "");
+  EXPECT_EQ(t.kasvata(), "Liikaa alkioita, ei voi lisätä!"_l1);
+  EXPECT_EQ(t.anna_max_lkm(), cJasenet::kSuurinKapasiteetti);
+}
+
+// Under an address-space limit the table runs out of memory while adding;
+// it reports one of its messages and keeps every member added so far.
+TEST(MemberTableDeathTest, RunningOutOfMemoryIsAMessage) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  auto run = [] {
+    cJasenet t(0);
+    cJasen j = Member("1|Aho|||||||||||" + std::string(200, 'x') + "|");
+    LimitAddressSpace(48L << 20);
+    std::string r;
+    int added = 0;
+    while ((r = t.lisaa(j)).empty()) ++added;
+    bool known = r == "Ei saada tilaa uudelle alkiolle muistista!"_l1 ||
+                 r == "Liikaa alkioita, ei voi lisätä!"_l1;
+    std::_Exit(known && t.anna_lkm() == added && added > 1000 ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// Builds a table of the given lines whose changed flag is 0 again, as after
+// a load, by saving it into a scratch file.
+class LoadedTable : public ScratchDir {
+ protected:
+  void Fill(cJasenet& t, const std::vector<std::string>& lines) {
+    ASSERT_EQ(t.alusta(Path("r.dat"), "Kerho", 0), "");
+    for (const std::string& l : lines) ASSERT_EQ(t.lisaa(Member(l)), "");
+    ASSERT_EQ(t.talleta(), "");
+    ASSERT_EQ(t.onko_muutettu(), 0);
+  }
+};
+
+TEST_F(LoadedTable, KorvaaRules) {
+  cJasenet t;
+  Fill(t, {Line(1, "Aho"), Line(2, "Virtanen")});
+  struct Case {
+    int i;
+    std::string line;
+    std::string result;
+    int changed;
+  } cases[] = {
+      {-1, Line(1, "Aho"), "Laiton indeksi!", 0},
+      {2, Line(2, "Virtanen"), "Laiton indeksi!", 0},
+      {0, Line(2, "Aho"), "Alkiota ei ole rekisteröity!"_l1, 0},
+      {0, Line(1, "Aho"), "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t.korvaa(c.i, Member(c.line)), c.result) << c.i << " " << c.line;
+    EXPECT_EQ(t.onko_muutettu(), c.changed) << c.i << " " << c.line;
+  }
+  EXPECT_EQ(t.korvaa(1, Member(Line(2, "Väisänen"_l1))), "");
+  EXPECT_EQ(t.onko_muutettu(), 1);
+  EXPECT_EQ(t.anna(1).kentan_jono(1), "Väisänen"_l1);
+  EXPECT_EQ(t.anna(0).kentan_jono(1), "Aho");
+}
+
+TEST_F(LoadedTable, PoistaShiftsDownAndKeepsCapacity) {
+  cJasenet t;
+  Fill(t, {Line(1, "Aho"), Line(2, "Bäck"_l1), Line(3, "Virtanen")});
+  const int cap = t.anna_max_lkm();
+  for (int bad : {-1, 3}) {
+    t.poista(bad);
+    EXPECT_EQ(t.anna_lkm(), 3);
+    EXPECT_EQ(t.onko_muutettu(), 0);
+  }
+  const cJasen& third = t.anna(2);
+  t.poista(0);
+  EXPECT_EQ(t.anna_lkm(), 2);
+  EXPECT_EQ(t.onko_muutettu(), 1);
+  EXPECT_EQ(t.anna_max_lkm(), cap);
+  EXPECT_EQ(t.anna(0).kentan_jono(0), "2");
+  EXPECT_EQ(t.anna(1).kentan_jono(0), "3");
+  // The member itself did not move: the earlier reference still reads it.
+  EXPECT_EQ(&third, &t.anna(1));
+}
+
+TEST(MemberTable, AnnaGivesThePlaceholderForInvalidIndexes) {
+  cJasenet t;
+  ASSERT_EQ(t.lisaa(Member(Line(5, "Aho"))), "");
+  const cJasen tyhja;
+  for (int i : {-1, 1, INT_MAX}) {
+    EXPECT_TRUE(t.laiton_indeksi(i));
+    EXPECT_TRUE(t.anna(i) == tyhja) << i;
+  }
+  EXPECT_FALSE(t.laiton_indeksi(0));
+  EXPECT_EQ(t.anna(0).kentan_jono(1), "Aho");
+}
+
+TEST(MemberTable, MontakoSamaaCountsOtherMembersExactly) {
+  cJasenet t;
+  for (const std::string& l :
+       {Line(1, "Aho"), Line(2, "Virtanen"), Line(3, "Aho"), Line(4, "Aho Aho"), Line(5, "Aho")}) {
+    ASSERT_EQ(t.lisaa(Member(l)), "");
+  }
+  int last = -7;
+  // Member 2 (Virtanen) is the only one with its name.
+  EXPECT_EQ(t.montako_samaa(t.anna(1), 1, last), 0);
+  EXPECT_EQ(last, -7);
+  // Member 1 (Aho): members 3 and 5 share the text; itself is not counted.
+  EXPECT_EQ(t.montako_samaa(t.anna(0), 1, last), 2);
+  EXPECT_EQ(last, 4);
+  // A new member (no id) with that name counts all three.
+  EXPECT_EQ(t.montako_samaa(Member("|Aho|"), 1, last), 3);
+  EXPECT_EQ(last, 4);
+}
+
+TEST_F(ScratchDir, AlustaThenClubDestructionWritesHeaderOnly) {
+  {
+    cVorna v;
+    ASSERT_EQ(v.alusta(Path("uusi.dat"), "Kerho ry", 5), "");
+    EXPECT_EQ(v.onko_muutettu(), 1);
+  }
+  EXPECT_EQ(Read("uusi.dat"), "Kerho ry\n5\n");
+}
+
+TEST_F(ScratchDir, DestructorsWriteUnsavedChangesOnly) {
+  Write("r.dat", "Kerho\n3\n" + Line(1, "Aho") + "\n");
+  {
+    cVorna v;
+    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
+    EXPECT_EQ(v.onko_muutettu(), 0);
+  }
+  // Unchanged: not rewritten (same file object).
+  const ino_t before = Inode("r.dat");
+  {
+    cVorna v;
+    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
+  }
+  EXPECT_EQ(Inode("r.dat"), before);
+  {
+    cVorna v;
+    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.lisaa(Member(Line(2, "Bäck"_l1))), "");
+  }
+  EXPECT_EQ(Read("r.dat"), "Kerho\n3\n" + Line(1, "Aho") + "\n" + Line(2, "Bäck"_l1) + "\n");
+  {
+    cJasenet t;
+    ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+    t.poista(0);
+  }
+  EXPECT_EQ(Read("r.dat"), "Kerho\n3\n" + Line(2, "Bäck"_l1) + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Loading, saving and backing up the register file.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "register/member_table.h"
+#include "tests/register/fixture.h"
+#include "util/latin1.h"
+#include "util/safe_file.h"
+
+namespace {
+
+const std::string kKettu =
+    "7|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa Villelle|";
+
+// Turns the write-failure seam off again at the end of a test.
+struct WriteLimit {
+  explicit WriteLimit(long bytes) { safe_file::testing::fail_writes_after(bytes); }
+  ~WriteLimit() { safe_file::testing::fail_writes_after(-1); }
+};
+
+using RegisterFile = ScratchDir;
+
+TEST_F(RegisterFile, HeaderLines) {
+  const std::string members =
+      Line(1, "Aho") + "\n" + Line(2, "Bäck"_l1) + "\n" + Line(3, "Oja") + "\n";
+  struct Case {
+    std::string content;
+    std::string result;
+    std::string koko;
+    int max;  // capacity after loading the three members
+  } cases[] = {
+      {"", "Ei koko nimeä tiedostossa!"_l1, "", 0},
+      {"Kerho", "Ei maksimikokoa tiedoston alussa!", "", 0},
+      {"Kerho\n", "Ei maksimikokoa tiedoston alussa!", "", 0},
+      {std::string(400, 'k') + "\n5\n", "Ei koko nimeä tiedostossa!"_l1, "", 0},
+      {std::string(100000, 'k') + "\n5\n", "Ei koko nimeä tiedostossa!"_l1, "", 0},
+      {"Kerho\n" + std::string(400, '1') + "\n", "Ei maksimikokoa tiedoston alussa!", "", 0},
+      {std::string(399, 'k') + "\n5\n" + members, "", std::string(399, 'k'), 5},
+      {"\n5\n" + members, "", "", 5},
+      {"Kerho\nabc\n" + members, "", "Kerho", 3},
+      {"Kerho\n  12 jasenta\n" + members, "", "Kerho", 12},
+      {"Kerho\n-5\n" + members, "", "Kerho", 3},
+      {"Kerho\n-99999999999\n" + members, "", "Kerho", 3},
+      {"Kerho\n\n" + members, "", "Kerho", 3},
+      {"Kerho\n1\n" + members, "", "Kerho", 3},
+      {"Kerho\n99999999999\n" + members, "Taulukolle ei saada varattua tilaa muistista!"_l1, "", 0},
+      {std::string("Ke\0rho\n2\n", 9) + members, "", "Ke", 3},
+  };
+  for (const Case& c : cases) {
+    Write("r.dat", c.content);
+    cJasenet t;
+    SCOPED_TRACE(c.content.substr(0, 40));
+    EXPECT_EQ(t.lue_tiedostosta(Path("r.dat")), c.result);
+    EXPECT_EQ(t.anna_koko_nimi(), c.koko);
+    if (c.result.empty()) {
+      EXPECT_EQ(t.anna_lkm(), 3);
+      EXPECT_EQ(t.anna_max_lkm(), c.max);
+      EXPECT_EQ(t.onko_muutettu(), 0);
+      EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+    } else {
+      EXPECT_EQ(t.anna_lkm(), 0);
+      EXPECT_EQ(t.anna_tiedoston_nimi(), "");
+    }
+  }
+}
+
+TEST_F(RegisterFile, MissingFileAndDirectoryDoNotOpen) {
+  ASSERT_EQ(::mkdir(Path("kansio").c_str(), 0700), 0);
+  for (const char* name : {"ei_ole.dat", "kansio"}) {
+    cJasenet t;
+    EXPECT_EQ(t.lue_tiedostosta(Path(name)), "Tiedosto ei aukea!") << name;
+    EXPECT_EQ(t.anna_tiedoston_nimi(), "");
+  }
+}
+
+TEST_F(RegisterFile, GrowsPastItsCapacityAndWritesTheNewOne) {
+  std::string body;
+  for (int i = 1; i <= 5; ++i) body += Line(i, "Aho") + "\n";
+  Write("r.dat", "Kerho\n2\n" + body);
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+  EXPECT_EQ(t.anna_lkm(), 5);
+  EXPECT_EQ(t.anna_max_lkm(), 6);
+  // Unchanged: nothing written, not even under a new name.
+  EXPECT_EQ(t.talleta(Path("muu.dat")), "");
+  EXPECT_FALSE(Exists("muu.dat"));
+  t.poista(4);
+  ASSERT_EQ(t.talleta(), "");
+  std::string expected = "Kerho\n6\n";
+  for (int i = 1; i <= 4; ++i) expected += Line(i, "Aho") + "\n";
+  EXPECT_EQ(Read("r.dat"), expected);
+  EXPECT_EQ(t.onko_muutettu(), 0);
+}
+
+TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
+  Write("r.dat", "Kerho\n4\n\n" + kKettu + "\n;kommentti\n\n \n;\n" + Line(9, "Oja"));
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+  ASSERT_EQ(t.anna_lkm(), 3);
+  EXPECT_EQ(t.anna(0).jonoksi(), kKettu);
+  EXPECT_EQ(t.anna(1).jonoksi(), std::string(13, '|'));  // the line of one space
+  EXPECT_EQ(t.anna(2).jonoksi(), Line(9, "Oja"));
+  t.poista(1);
+  ASSERT_EQ(t.talleta(), "");
+  EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
+}
+
+TEST_F(RegisterFile, CrLfFileLoadsTheSameTexts) {
+  const std::string lf = "Kerho ry\n3\n" + kKettu + "\n" + Line(8, "Bäck"_l1) + "\n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Write("lf.dat", lf);
+  Write("crlf.dat", crlf + "\r\n;x\r\n");
+  cJasenet a, b;
+  ASSERT_EQ(a.lue_tiedostosta(Path("lf.dat")), "");
+  ASSERT_EQ(b.lue_tiedostosta(Path("crlf.dat")), "");
+  EXPECT_EQ(b.anna_koko_nimi(), "Kerho ry");
+  ASSERT_EQ(b.anna_lkm(), 2);
+  for (int i = 0; i < 2; ++i) {
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(a.anna(i).kentan_jono(k), b.anna(i).kentan_jono(k));
+  }
+  // A header line of 399 characters plus its CR still fits.
+  Write("long.dat", std::string(399, 'k') + "\r\n1\r\n");
+  cJasenet c;
+  EXPECT_EQ(c.lue_tiedostosta(Path("long.dat")), "");
+  EXPECT_EQ(c.anna_koko_nimi(), std::string(399, 'k'));
+}
+
+TEST_F(RegisterFile, BinaryBytesAndHugeLinesLoad) {
+  std::string junk = std::string("\0\x01\xff|\xe4\0|", 7) + std::string(1 << 20, '\xf6') + "|";
+  Write("r.dat",
+        "Kerho\n1\n" + junk + "\n" + Line(3, "Oja") + "\n" + std::string(300000, '|') + "\n");
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+  EXPECT_EQ(t.anna_lkm(), 3);
+  EXPECT_EQ(t.anna(1).jonoksi(), Line(3, "Oja"));
+}
+
+TEST_F(RegisterFile, SaveWritesHeaderAndRecordLinesAndAdoptsTheName) {
+  cJasenet t;
+  ASSERT_EQ(t.alusta(Path("a.dat"), "Vornan Kerho"_l1, 0), "");
+  ASSERT_EQ(t.lisaa(Member(kKettu)), "");
+  ASSERT_EQ(t.talleta(Path("b.dat")), "");
+  EXPECT_FALSE(Exists("a.dat"));
+  EXPECT_EQ(Read("b.dat"), "Vornan Kerho\n2\n" + kKettu + "\n");
+  EXPECT_EQ(t.anna_tiedoston_nimi(), Path("b.dat"));
+  // A register of personal data is readable by its owner only.
+  struct stat st;
+  ASSERT_EQ(::stat(Path("b.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(RegisterFile, BackupKeepsThePreviousVersionAndTheRegisterStays) {
+  const std::string old = "Kerho\n2\n" + kKettu + "\n";
+  Write("jasenet.dat", old);
+  Write("jasenet.bak", "vanhempi\n");
+  const ino_t old_inode = Inode("jasenet.dat");
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("jasenet.dat")), "");
+  ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
+
+  EXPECT_EQ(t.tee_varmuuskopio(".bak"), 0);
+  EXPECT_EQ(t.anna_bak_nimi(), Path("jasenet.bak"));
+  // Between the backup and the save the register is still there, whole.
+  EXPECT_EQ(Read("jasenet.dat"), old);
+  EXPECT_EQ(Read("jasenet.bak"), old);
+  EXPECT_EQ(Inode("jasenet.bak"), old_inode);
+
+  ASSERT_EQ(t.talleta(), "");
+  EXPECT_EQ(Read("jasenet.dat"), old + Line(8, "Oja") + "\n");
+  EXPECT_EQ(Read("jasenet.bak"), old);
+  std::vector<std::string> names = Entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"jasenet.bak", "jasenet.dat"}));
+}
+
+TEST_F(RegisterFile, BackupFailsWithoutARegisterFile) {
+  cJasenet t;
+  ASSERT_EQ(t.alusta(Path("jasenet"), "Kerho", 0), "");
+  EXPECT_NE(t.tee_varmuuskopio(".bak"), 0);
+  EXPECT_EQ(t.anna_bak_nimi(), Path("jasenet.bak"));
+  EXPECT_FALSE(Exists("jasenet.bak"));
+  ASSERT_EQ(t.talleta(), "");
+  EXPECT_EQ(Read("jasenet"), "Kerho\n0\n");
+}
+
+TEST_F(RegisterFile, RegisterNamedLikeItsBackupIsNotTouchedByTheBackup) {
+  const std::string old = "Kerho\n1\n" + kKettu + "\n";
+  Write("jasenet.bak", old);
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("jasenet.bak")), "");
+  ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
+  EXPECT_NE(t.tee_varmuuskopio(".bak"), 0);
+  EXPECT_EQ(Read("jasenet.bak"), old);
+  ASSERT_EQ(t.talleta(), "");
+  EXPECT_EQ(Read("jasenet.bak"), "Kerho\n2\n" + kKettu + "\n" + Line(8, "Oja") + "\n");
+}
+
+// A save that fails part-way (the disk fills up after a number of bytes)
+// leaves the old register untouched, no temporary file, and the table
+// still marked as changed under its old name.
+TEST_F(RegisterFile, FailedSaveLeavesTheOldRegister) {
+  const std::string old = "Kerho\n1\n" + kKettu + "\n";
+  const long header = static_cast<long>(std::string("Kerho\n2\n").size());
+  struct Case {
+    long allowed;
+    std::string message;
+  } cases[] = {
+      {0, "Otsikkotietoja ei voi kirjoittaa!"},
+      {header - 1, "Otsikkotietoja ei voi kirjoittaa!"},
+      {header + 10, "Alkiota ei voi kirjoittaa!"},
+      {static_cast<long>(old.size()) + 5, "Alkiota ei voi kirjoittaa!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    Write("r.dat", old);
+    cJasenet t;
+    ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
+    for (const std::string& target : {std::string(""), Path("r.dat"), Path("muu.dat")}) {
+      {
+        WriteLimit limit(c.allowed);
+        EXPECT_EQ(t.talleta(target), c.message);
+      }
+      EXPECT_EQ(Read("r.dat"), old);
+      EXPECT_EQ(t.onko_muutettu(), 1);
+      EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+      EXPECT_EQ(Entries(), std::vector<std::string>{"r.dat"});
+    }
+  }
+}
+
+TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolder) {
+  cJasenet t;
+  ASSERT_EQ(t.alusta(Path("ei/r.dat"), "Kerho", 0), "");
+  EXPECT_EQ(t.talleta(), "Tiedosto ei aukea!");
+  EXPECT_EQ(t.onko_muutettu(), 1);
+  ASSERT_EQ(t.talleta(Path("r.dat")), "");
+  EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+}
+
+// A load that stops part-way must not be written over its file: not by an
+// explicit save to it, not by either destructor. Saving elsewhere works.
+TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
+  const std::string whole = "Kerho\n1\n" + kKettu + "\n";
+  Write("r.dat", whole);
+  {
+    cVorna v;
+    // Changes pending on r.dat; then r.dat is replaced by a file whose load
+    // fails after the table was emptied. r.dat stays the register's name
+    // and changes are pending, as after a load that stops part-way.
+    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+    Write("r2.dat", "Kerho\n99999999999\n" + kKettu + "\n");
+    ASSERT_EQ(::rename(Path("r2.dat").c_str(), Path("r.dat").c_str()), 0);
+    EXPECT_EQ(v.lue_tiedostosta(Path("r.dat")), "Taulukolle ei saada varattua tilaa muistista!"_l1);
+    EXPECT_TRUE(v.onko_lataus_kesken());
+    EXPECT_EQ(v.onko_muutettu(), 1);
+    EXPECT_EQ(v.anna_tiedoston_nimi(), Path("r.dat"));
+    EXPECT_EQ(v.talleta(), cJasenet::kKeskenLadattuViesti);
+    EXPECT_EQ(v.talleta(Path("r.dat")), cJasenet::kKeskenLadattuViesti);
+    EXPECT_EQ(v.onko_muutettu(), 1);
+  }
+  EXPECT_EQ(Read("r.dat"), "Kerho\n99999999999\n" + kKettu + "\n");
+  {
+    cVorna v;
+    EXPECT_NE(v.lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+    // Another name for the same file is refused as well.
+    ASSERT_EQ(::link(Path("r.dat").c_str(), Path("linkki.dat").c_str()), 0);
+    EXPECT_EQ(v.talleta(Path("linkki.dat")), cJasenet::kKeskenLadattuViesti);
+    EXPECT_EQ(v.talleta(Path("pelastus.dat")), "");
+    // The failed load set no full name; its table started from nothing.
+    EXPECT_EQ(Read("pelastus.dat"), "\n2\n" + Line(8, "Oja") + "\n");
+    // A successful load lifts the refusal.
+    Write("ok.dat", whole);
+    ASSERT_EQ(v.lue_tiedostosta(Path("ok.dat")), "");
+    EXPECT_FALSE(v.onko_lataus_kesken());
+    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+  }
+  EXPECT_EQ(Read("ok.dat"), "Kerho\n2\n" + kKettu + "\n" + Line(8, "Oja") + "\n");
+}
+
+// The real thing: memory runs out in the middle of the member lines. The
+// members read so far stay, the run's saves leave the file alone.
+TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  std::string content = "Kerho\n0\n";
+  for (int i = 1; i <= 200000; ++i) content += Line(i, std::string(300, 'a')) + "\n";
+  Write("r.dat", content);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LimitAddressSpace(24L << 20);
+    int code;
+    {
+      cVorna v;
+      std::string r = v.lue_tiedostosta(Path("r.dat"));
+      bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&
+                     v.onko_lataus_kesken() && v.talleta() == cJasenet::kKeskenLadattuViesti;
+      code = partial ? 0 : 1;
+    }
+    std::_Exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("r.dat"), content);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Wildcard search by a field and the stable ordering by its text.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "register/member_table.h"
+#include "tests/register/fixture.h"
+#include "util/latin1.h"
+#include "util/text.h"
+
+namespace {
+
+// A table whose members have the given texts in field k (ids 1, 2, ...).
+void Fill(cJasenet& t, int k, const std::vector<std::string>& texts) {
+  int id = 1;
+  for (const std::string& s : texts) {
+    cJasen j = Member(Line(id++, ""));
+    j.aseta_kentta(k, s);
+    ASSERT_EQ(t.lisaa(j), "");
+  }
+}
+
+std::vector<int> Search(const cJasenet& t, int k, const std::string& mask,
+                        std::vector<int> start = {}) {
+  cPermutaatio p;
+  p.assign(start.begin(), start.end());
+  t.etsi(p, k, mask);
+  return std::vector<int>(p.begin(), p.end());
+}
+
+TEST(Search, EmptyTableAndNoMatchAppendNothing) {
+  cJasenet empty;
+  EXPECT_EQ(Search(empty, 1, "*", {}), std::vector<int>{});
+  EXPECT_EQ(Search(empty, 1, "*", {3, 1}), (std::vector<int>{3, 1}));
+  cJasenet t;
+  Fill(t, 1, {"Virtanen", "Aho"});
+  EXPECT_EQ(Search(t, 1, "X*"), std::vector<int>{});
+}
+
+TEST(Search, OrdersByFieldTextKeepingTableOrderAmongEquals) {
+  struct Case {
+    int k;
+    std::vector<std::string> texts;
+    std::string mask;
+    std::vector<int> expected;
+  } cases[] = {
+      {1, {"Virtanen", "Aho", "Virtanen"}, "*", {1, 0, 2}},
+      // Selection ignores case; the order is by bytes: i (0x69) < ä (0xE4).
+      {1, {"Väisänen"_l1, "Aho", "Virtanen", "Oja"}, "v*", {2, 0}},
+      {12, {"väisänen"_l1, "VIRTANEN", "aho"}, "V*", {1, 0}},
+      {12, {"VÄISÄNEN"_l1, "virtanen"}, "v*", {0, 1}},
+      // Numbers sort by their text; capitals before small letters.
+      {9, {"9", "10", "100", ""}, "*", {3, 1, 2, 0}},
+      {12, {"aho", "Aho", "Bäck"_l1, "ahola"}, "*", {1, 2, 0, 3}},
+      // Surplus spaces and '?' in the mask.
+      {12, {"Aho  Ari", "Aho", "Oja Ari"}, " aho ari ", {0}},
+      {12, {"Aho", "Oja", "Ahola"}, "?ho", {0}},
+  };
+  for (const Case& c : cases) {
+    cJasenet t;
+    Fill(t, c.k, c.texts);
+    EXPECT_EQ(Search(t, c.k, c.mask), c.expected) << "field " << c.k << " mask " << c.mask;
+  }
+}
+
+TEST(Search, SecondSearchWithoutEmptyingSortsBothCopiesTogether) {
+  cJasenet t;
+  Fill(t, 1, {"Virtanen", "Aho", "Virtanen"});
+  cPermutaatio p;
+  t.etsi(p, 1, "*");
+  // Among equal texts the first call's copies stay ahead of the second's.
+  t.etsi(p, 1, "*");
+  EXPECT_EQ(std::vector<int>(p.begin(), p.end()), (std::vector<int>{1, 1, 0, 2, 0, 2}));
+}
+
+// The search's result equals a stable sort of the selection with
+// cKenttaVertailija, on registers with many equal and prefix texts.
+TEST(Search, MatchesStableSortWithTheFieldComparator) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> parts = {"a", "A", "ä"_l1, "Ä"_l1, "b", " ", "1", "10", "ö"_l1};
+  cJasenet t;
+  for (int i = 0; i < 400; ++i) {
+    std::string name, info;
+    for (int n = rng() % 4; n > 0; --n) name += parts[rng() % parts.size()];
+    for (int n = rng() % 4; n > 0; --n) info += parts[rng() % parts.size()];
+    cJasen j = Member(Line(i + 1, ""));
+    j.aseta_kentta(1, name);
+    j.aseta_kentta(12, info);
+    j.aseta_kentta(9, std::to_string(rng() % 30));
+    ASSERT_EQ(t.lisaa(j), "");
+  }
+  for (int k : {1, 9, 12}) {
+    for (const std::string& mask : std::vector<std::string>{"*", "a*", "*1*", "?", "ä*"_l1}) {
+      std::vector<int> expected;
+      for (int i = 0; i < t.anna_lkm(); ++i) {
+        if (vertaa_maskiin_siistien(t.anna(i).kentan_jono(k).c_str(), mask.c_str()) == 0) {
+          expected.push_back(i);
+        }
+      }
+      std::vector<int> start = {5, 399, 0, 5};
+      expected.insert(expected.begin(), start.begin(), start.end());
+      std::stable_sort(expected.begin(), expected.end(), cKenttaVertailija(&t, k));
+      EXPECT_EQ(Search(t, k, mask, start), expected) << "field " << k << " mask " << mask;
+    }
+  }
+}
+
+}  // namespace
