@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <sstream>
 #include <string>
+
+#include "util/line_input.h"
+#include "util/text.h"
 
 namespace {
 
@@ -123,6 +128,57 @@ TEST(LueLuku, DefaultUnlessALineStartsWithANumber) {
   lue_luku(tyhja, luku, 9);
   EXPECT_TRUE(tyhja.fail());
   EXPECT_EQ(luku, 9);
+}
+
+// Standard input goes through the keyboard line input, whose buffer starts
+// with the current value; std::cin itself is never read.
+class StandardInput : public ::testing::Test {
+ protected:
+  static inline std::string alku;     // the buffer's text when the hook ran
+  static inline std::string vastaus;  // the line the hook gives
+  static int koukku(char* puskuri, int koko) {
+    alku = puskuri;
+    kopioi(puskuri, koko, vastaus.c_str());
+    return RIVI_OK;
+  }
+  void SetUp() override {
+    edellinen_ = aseta_syottokoukku(koukku);
+    vanha_ = std::cin.rdbuf(syote_.rdbuf());
+  }
+  void TearDown() override {
+    std::cin.rdbuf(vanha_);
+    aseta_syottokoukku(edellinen_);
+  }
+  std::istringstream syote_{"tiedostosta\n"};
+
+ private:
+  cSyottokoukku edellinen_ = nullptr;
+  std::streambuf* vanha_ = nullptr;
+};
+
+TEST_F(StandardInput, LinesComeFromTheKeyboardInput) {
+  vastaus = "Kerho ry";
+  std::string s = "vanha nimi";
+  lue_jono(std::cin, s);
+  EXPECT_EQ(alku, "vanha nimi");
+  EXPECT_EQ(s, "Kerho ry");
+
+  vastaus = "25";
+  int luku = 0;
+  lue_luku(std::cin, luku, 10);
+  EXPECT_EQ(alku, "10");
+  EXPECT_EQ(luku, 25);
+
+  // The starting text is cut to 399 characters.
+  vastaus = "";
+  s = std::string(500, 'z');
+  lue_jono(std::cin, s);
+  EXPECT_EQ(alku, std::string(399, 'z'));
+  EXPECT_EQ(s, "");
+
+  std::string jaljella;
+  std::getline(std::cin, jaljella);
+  EXPECT_EQ(jaljella, "tiedostosta");
 }
 
 TEST(Erota, CutsAtFirstOrLastSeparator) {
