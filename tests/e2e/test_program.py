@@ -1,0 +1,185 @@
+"""The program's start, opening, main menu, saving and ends, through pipes."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vorna_e2e import Workdir  # noqa: E402
+
+KERHO = ["Kerho", "10"]
+JASENET = ["3|Kettu Ari" + "|" * 12, "5|Susi Sami" + "|" * 12]  # 13 fields, each ending in "|"
+ADD_ONE = "1Mäki Liisa\r.\rk\r"  # command 1: a name, "." for the rest, yes; then an empty name
+MENU_HEAD = "\n\n\n\n\n\nJäsenrekisteri\n==============\n\n"
+MENU_LINES = ("Valitse:\n   ?  = avustus\n   0  = lopetus\n   1  = lisää uusi jäsen\n"
+              "   2  = etsi jäsenen tiedot\n   3  = tulosteet\n   4  = tietojen korjailu\n"
+              "   5  = päivitä jäsenmaksuja\n   :")
+LOGO = ("\n      ###################################\n"
+        "      #   J Ä S E N R E K I S T E R I   #\n"
+        "      #     versio 9.95                 #\n"
+        "      #     Pekka Pesue                 #\n"
+        "      ###################################\n")
+FAREWELL = "\nKIITOS KÄYTÖSTÄ JA TERVETULOA UUDELLEEN\n\n\n\n"
+
+
+def register(full_name="Kerho", capacity=10, records=JASENET):
+    return "".join(l + "\n" for l in [full_name, str(capacity)] + list(records))
+
+
+class Opening(unittest.TestCase):
+    def test_existing_register_by_argument_goes_straight_to_the_menu(self):
+        for arg, name in (("jasenet", "jasenet.dat"), ("jasenet.txt", "jasenet.txt")):
+            with self.subTest(arg=arg), Workdir() as w:
+                w.write(name, register())
+                r = w.run([arg], "0")
+                self.assertEqual(r.status, 0, r)
+                self.assertNotIn("Anna vornan nimi>", r.text)
+                self.assertEqual(
+                    r.text,
+                    LOGO + "\nTällä ohjelmalla ylläpidetään vornan jäsenrekisteriä.\n" + MENU_HEAD
+                    + "Vornassa Kerho on 2 jäsentä.\n\n" + MENU_LINES + LOGO + FAREWELL)
+                # Nothing changed: nothing written, no backup.
+                self.assertEqual(w.read(name), register())
+                self.assertFalse(w.exists("jasenet.bak"))
+
+    def test_empty_name_ends_with_status_1_after_a_key(self):
+        with Workdir() as w:
+            r = w.run([], "\rx")
+            self.assertEqual(r.status, 1, r)
+            self.assertTrue(r.text.endswith(
+                "\nAnna vornan nimi>\n\nTiedoston nimeä ei annettu\nPaina jotakin!\n"), r)
+            self.assertEqual(sorted(os.listdir(w.path)), ["vorna.hlp"])
+
+    def test_declining_to_create_asks_the_name_again_with_the_previous_name(self):
+        with Workdir() as w:
+            # "uusi", no; Enter keeps "uusi.dat"; no; an emptied line (DEL) ends.
+            r = w.run([], "uusi\re\re\x7f\rx")
+            self.assertEqual(r.status, 1, r)
+            self.assertEqual(r.text.count("Tiedostoa uusi.dat ei ole!\n"
+                                          "Luodaanko uusi tiedosto? (K/e):\n"), 2, r)
+            # Both later prompts start out holding the previous name.
+            self.assertEqual(r.text.count("Anna vornan nimi>uusi.dat"), 2, r)
+            self.assertFalse(w.exists("uusi.dat"))
+
+    def test_new_register_left_at_once_is_written_without_the_backup_line(self):
+        with Workdir() as w:
+            r = w.run(["uusi"], "kOma Kerho\r7\r0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Tiedostoa uusi.dat ei ole!\nLuodaanko uusi tiedosto? (K/e):\n\n"
+                          "Anna vornan koko nimi    >", r.text)
+            self.assertIn("\nAnna vornan maksimi koko >", r.text)
+            self.assertIn("Vornassa Oma Kerho on 0 jäsentä.", r.text)
+            self.assertTrue(r.text.endswith(
+                LOGO + "\nTiedot talletettu tiedostoon uusi.dat\n" + FAREWELL), r)
+            self.assertEqual(w.read("uusi.dat"), "Oma Kerho\n7\n")
+            self.assertFalse(w.exists("uusi.bak"))
+
+    def test_load_error_ends_with_status_1_and_leaves_the_file(self):
+        with Workdir() as w:
+            w.write("tyhja.dat", "")
+            r = w.run(["tyhja"], "x")
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("\nEi koko nimeä tiedostossa!\nPaina jotakin!\n", r.text)
+            self.assertEqual(w.read("tyhja.dat"), "")
+
+
+class Menu(unittest.TestCase):
+    def test_empty_full_name_and_ignored_keys(self):
+        with Workdir() as w:
+            w.write("jasenet.dat", register(full_name="", records=[]))
+            r = w.run(["jasenet"], "6x\r\x1b9q0")
+            self.assertEqual(r.status, 0, r)
+            # The menu was shown once: the other keys wrote nothing.
+            self.assertEqual(r.text.count("Valitse:"), 1, r)
+            self.assertIn("\nVornassa  on 0 jäsentä.\n\n" + MENU_LINES + LOGO + FAREWELL, r.text)
+
+
+class Saving(unittest.TestCase):
+    def test_save_report_and_backup_of_the_previous_file(self):
+        with Workdir() as w:
+            before = register()
+            w.write("jasenet.dat", before)
+            r = w.run(["jasenet"], ADD_ONE + "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Vornassa Kerho on 3 jäsentä.", r.text)
+            self.assertTrue(r.text.endswith(
+                LOGO + "\nTiedot talletettu tiedostoon jasenet.dat\n"
+                "Vanhat tiedot tiedostossa    jasenet.bak\n" + FAREWELL), r)
+            self.assertEqual(w.read("jasenet.bak"), before)
+            saved = w.read("jasenet.dat").split("\n")
+            self.assertEqual(saved[:4], ["Kerho", "10"] + JASENET)
+            self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
+
+    def test_failed_save_ends_with_status_2(self):
+        with Workdir() as w:
+            os.mkdir(w.file("kansio"))
+            w.write("kansio/jasenet.dat", register())
+            p = w.start(["kansio/jasenet"])
+            p.wait_for("Vornassa Kerho on 2")
+            # The register's folder disappears while the program runs.
+            os.remove(w.file("kansio/jasenet.dat"))
+            os.rmdir(w.file("kansio"))
+            # The failed save is reported, and the question of the screen
+            # object's end is answered no.
+            p.send(ADD_ONE + "0xe")
+            r = p.finish()
+            self.assertEqual(r.status, 2, r)
+            self.assertIn("\nTiedosto ei aukea!\nPaina jotakin!\n"
+                          "Talletetaanko tiedot (K/e):\n", r.text)
+            self.assertNotIn("KIITOS", r.text)
+            self.assertFalse(w.exists("kansio"))
+
+
+class Ends(unittest.TestCase):
+    def test_end_of_input_saves_unsaved_changes_and_abbreviations(self):
+        with Workdir() as w:
+            before = register()
+            w.write("jasenet.dat", before)
+            # The name defines the abbreviation "ka"; input ends at the menu.
+            r = w.run(["jasenet"], "1\\{Mäki Liisa\\}ml\\/\r.\rk\r")
+            self.assertEqual(r.status, 3, r)
+            saved = w.read("jasenet.dat").split("\n")
+            self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
+            self.assertFalse(w.exists("jasenet.bak"))  # no backup at this end
+            self.assertIn("Mäki Liisa", w.read("vorna.lyh") or "")
+
+    def test_end_of_input_never_saves_without_changes(self):
+        with Workdir() as w:
+            w.write("jasenet.dat", register())
+            for keys in ("", "1Kettu", "?"):
+                with self.subTest(keys=keys):
+                    r = w.run(["jasenet"], keys)
+                    self.assertEqual(r.status, 3, r)
+                    self.assertEqual(w.read("jasenet.dat"), register())
+            self.assertEqual(sorted(os.listdir(w.path)), ["jasenet.dat", "vorna.hlp"])
+
+    def test_help_and_version_print_usage(self):
+        with Workdir() as w:
+            for arg in ("--help", "--version"):
+                with self.subTest(arg=arg):
+                    r = w.run([arg])
+                    self.assertEqual(r.status, 0, r)
+                    for text in ("Käyttö: vorna [rekisteri]", ".dat", ".bak", "vorna.lyh",
+                                 "vorna.hlp", "128+n"):
+                        self.assertIn(text, r.text)
+                    for status in "0123":
+                        self.assertIn("\n  %s " % status, r.text)
+            self.assertEqual(sorted(os.listdir(w.path)), ["vorna.hlp"])
+
+
+class HelpFile(unittest.TestCase):
+    def test_missing_help_file_is_reported_before_the_introduction(self):
+        with Workdir(help=False) as w:
+            w.write("jasenet.dat", register())
+            r = w.run(["jasenet"], "\n?\rx0")
+            self.assertEqual(r.status, 0, r)
+            self.assertTrue(r.text.startswith(
+                "Ei löydy help-tiedostoa!\nJatka RETURN >" + LOGO), r)
+            # The raw output clears the screen only after the pause.
+            self.assertLess(r.raw.index(b"Jatka RETURN >"), r.raw.index(b"\x1b[2J"))
+            self.assertIn("?. Avustus\n", r.text)
+            self.assertIn("Help-tiedostoa ei ole alustettu!\nJatka RETURN >", r.text)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

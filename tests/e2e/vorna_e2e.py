@@ -1,0 +1,194 @@
+"""Running the real program (build/vorna) for end-to-end tests.
+
+A Workdir is a fresh temporary working directory, removed afterwards. In it
+a test writes register files, runs the program through pipes or in tmux,
+and reads back files and exit statuses:
+
+    from vorna_e2e import Workdir
+
+    with Workdir() as w:                         # help file copied in
+        w.write_register("jasenet.dat", "Kerho", 10, ["1|Kettu Ari|..."])
+        r = w.run(["jasenet"], "0")              # keys typed, as Latin-1 text
+        assert r.status == 0
+        assert "Vornassa Kerho on 1 jäsentä." in r.text
+        with w.tmux(["jasenet"], height=50) as t:   # a real terminal
+            t.wait_for("Valitse:")
+            t.send_keys("0")
+            assert t.wait_exit() == 0
+        w.read("jasenet.dat")                    # Latin-1 text of a file
+
+Through pipes the program runs with LC_ALL=C, so its output is the raw
+DOS code page 850 bytes; r.text is that output decoded, with the terminal
+control sequences and carriage returns taken out (r.raw keeps the bytes).
+In tmux it runs in an 80-column UTF-8 terminal (tests/e2e/tmux.py).
+
+Workdir(help=False) leaves the help file out. The program also looks for
+its help file beside itself, so then it is run from a copy of the binary in
+a folder of its own, where no help file lies either.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux import Tmux  # noqa: E402
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("VORNA_SOURCE_DIR", os.path.normpath(os.path.join(_HERE, "..", "..")))
+BINARY_DIR = os.environ.get("VORNA_BINARY_DIR", os.path.join(SOURCE_DIR, "build"))
+PROGRAM = os.path.join(BINARY_DIR, "vorna")
+HELP_FILE = os.path.join(SOURCE_DIR, "data", "vorna.hlp")
+
+# Terminal control sequences the console writes (cursor moves, clearing).
+_CONTROL = re.compile(r"\x1b(\[[0-9;?]*[A-Za-z]|[()][0-9A-Za-z]|[=>78cM])")
+
+
+class Result:
+    """One finished run: status (exit status, 128 + n for a signal n),
+    raw (output bytes) and text (readable output)."""
+
+    def __init__(self, status, raw):
+        self.status = status
+        self.raw = raw
+        self.text = screen_text(raw)
+
+    def __repr__(self):
+        return "Result(status=%r, text=%r)" % (self.status, self.text[-2000:])
+
+
+def screen_text(raw):
+    """CP850 output bytes as text without control sequences and CRs."""
+    return _CONTROL.sub("", raw.decode("cp850")).replace("\r", "")
+
+
+class Workdir:
+    def __init__(self, help=True):
+        self.path = tempfile.mkdtemp(prefix="vorna-e2e-")
+        self.program = PROGRAM
+        if help:
+            shutil.copyfile(HELP_FILE, self.file("vorna.hlp"))
+        else:
+            os.mkdir(self.file("ohjelma"))
+            self.program = self.file("ohjelma", "vorna")
+            shutil.copy2(PROGRAM, self.program)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+        return False
+
+    def file(self, *parts):
+        return os.path.join(self.path, *parts)
+
+    # --- files ---
+    def write(self, name, text):
+        """Writes text (str, stored as Latin-1) to a file of the workdir."""
+        with open(self.file(name), "wb") as f:
+            f.write(text.encode("latin-1"))
+
+    def write_register(self, name, full_name, capacity, records=()):
+        """A register file: the full name, the capacity, one line a member."""
+        self.write(name, "".join(l + "\n" for l in [full_name, str(capacity)] + list(records)))
+
+    def read(self, name):
+        """The Latin-1 text of a file, or None when it does not exist."""
+        try:
+            with open(self.file(name), "rb") as f:
+                return f.read().decode("latin-1")
+        except FileNotFoundError:
+            return None
+
+    def exists(self, name):
+        return os.path.exists(self.file(name))
+
+    # --- running ---
+    def command(self, args=()):
+        return [self.program] + [str(a) for a in args]
+
+    def run(self, args=(), keys="", timeout=20):
+        """Runs the program with the keys (str as Latin-1 text, converted to
+        the code page 850 a DOS keyboard sends, or bytes as they are) on
+        standard input, which then ends. Returns a Result."""
+        data = keys if isinstance(keys, bytes) else keys.encode("cp850")
+        env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
+        proc = subprocess.run(self.command(args), input=data, cwd=self.path, env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=timeout)
+        status = proc.returncode if proc.returncode >= 0 else 128 - proc.returncode
+        return Result(status, proc.stdout)
+
+    def start(self, args=()):
+        """Starts the program with pipes for standard input and output and
+        returns a Running: for tests that type in steps, wait for output or
+        signal the program while it waits."""
+        return Running(self.command(args), self.path)
+
+    def tmux(self, args=(), width=80, height=25, env=None):
+        """The program in a real UTF-8 terminal under tmux (a Tmux object;
+        use it in a with statement)."""
+        return Tmux(self.command(args), width=width, height=height, cwd=self.path, env=env)
+
+
+class Running:
+    """The program running on pipes (LC_ALL=C), its output collected."""
+
+    def __init__(self, command, cwd):
+        env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
+        self.proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self._raw = bytearray()
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            if not chunk:
+                return
+            with self._lock:
+                self._raw += chunk
+
+    def text(self):
+        with self._lock:
+            return screen_text(bytes(self._raw))
+
+    def send(self, keys):
+        """Types keys (str as Latin-1 text, or bytes)."""
+        data = keys if isinstance(keys, bytes) else keys.encode("cp850")
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def wait_for(self, text, count=1, timeout=10.0):
+        """Waits until the output holds text at least count times."""
+        deadline = time.monotonic() + timeout
+        while self.text().count(text) < count:
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                raise AssertionError("no %r in output: %r" % (text, self.text()[-2000:]))
+            time.sleep(0.02)
+
+    def signal(self, sig):
+        self.proc.send_signal(sig)
+
+    def finish(self, timeout=10.0):
+        """Closes standard input, waits for the end and returns a Result."""
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.proc.wait(timeout=timeout)
+        self._reader.join(timeout)
+        self.proc.stdout.close()
+        status = self.proc.returncode
+        if status < 0:
+            status = 128 - status
+        with self._lock:
+            return Result(status, bytes(self._raw))
