@@ -17,7 +17,7 @@ const std::string END("\0\x4f", 2);  // End
 
 using LisaysTesti = KomentoTesti;
 
-TEST(Erikoisvastaus, OnlyWholeAlternativesAreSpecial) {
+TEST_F(LisaysTesti, OnlyWholeAlternativesAreSpecialAnswers) {
   struct Tapaus {
     const char* vastaus;
     int koodi;
@@ -38,11 +38,8 @@ TEST(Erikoisvastaus, OnlyWholeAlternativesAreSpecial) {
       {"..", 0},
       {"^^", 0},
   };
-  platform::ScopedMemoryConsole con;
-  cVorna vorna;
-  cNaytto naytto(vorna, "vorna");
   for (const Tapaus& t : tapaukset)
-    EXPECT_EQ(naytto.erikoisvastaus(t.vastaus), t.koodi) << '"' << t.vastaus << '"';
+    EXPECT_EQ(naytto->erikoisvastaus(t.vastaus), t.koodi) << '"' << t.vastaus << '"';
 }
 
 TEST_F(LisaysTesti, HouseholdSecondMemberStartsFromTheFirst) {
@@ -161,6 +158,8 @@ struct Syotto {
   std::string tulos;
 };
 
+void PrintTo(const Syotto& s, std::ostream* os) { *os << s.nimi; }
+
 class SyottoTaulukko : public KomentoTesti, public ::testing::WithParamInterface<Syotto> {};
 
 TEST_P(SyottoTaulukko, SpecialAnswersSteerTheEntry) {
@@ -190,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         Syotto{"EscCancels", "kettu ari\r\rkettukuja" + ESC, ""},
         Syotto{"CapitalQIsAName", "Q\r.\rK\r", "Q||||||||||||"},
         Syotto{"SpacesAreTidied", "  kettu   ari \r.\rK\r", "Kettu Ari||||||||||||"},
+        // The free-text field has no tidying of its own.
+        Syotto{"TrailingSpaceIsDropped", "kettu ari\r" + std::string(10, '\r') + "Velkaa \rK\r",
+               "Kettu Ari|||||||||||Velkaa|"},
         // No at the question: every field again with the typed values.
         Syotto{"NoAsksTheFieldsAgain", "kettu ari\r131052-308T\r.\re\r\rkuja 6\r.\rK\r",
                "Kettu Ari|131052-308T|Kuja 6||||||||||"},
