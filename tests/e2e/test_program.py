@@ -28,7 +28,8 @@ def register(full_name="Kerho", capacity=10, records=JASENET):
 
 class Opening(unittest.TestCase):
     def test_existing_register_by_argument_goes_straight_to_the_menu(self):
-        for arg, name in (("jasenet", "jasenet.dat"), ("jasenet.txt", "jasenet.txt")):
+        for arg, name in (("jasenet", "jasenet.dat"), ("jasenet.txt", "jasenet.txt"),
+                          ("c:\\data.x\\jasenet", "c:\\data.x\\jasenet.dat")):
             with self.subTest(arg=arg), Workdir() as w:
                 w.write(name, register())
                 r = w.run([arg], "0")

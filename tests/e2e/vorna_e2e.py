@@ -137,6 +137,14 @@ class Workdir:
         return Tmux(self.command(args), width=width, height=height, cwd=self.path, env=env)
 
 
+def program_pid(t):
+    """The process id of the program running in the Tmux t (the pane's
+    shell execs the program, so the pane's process is the program)."""
+    out = subprocess.run(["tmux", "-L", t.socket, "display-message", "-p", "-t", t.target,
+                          "#{pane_pid}"], stdout=subprocess.PIPE, check=True, timeout=30)
+    return int(out.stdout.decode().strip())
+
+
 class Running:
     """The program running on pipes (LC_ALL=C), its output collected."""
 
