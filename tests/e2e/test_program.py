@@ -53,8 +53,9 @@ class Opening(unittest.TestCase):
 
     def test_declining_to_create_asks_the_name_again_with_the_previous_name(self):
         with Workdir() as w:
-            # "uusi", no; Enter keeps "uusi.dat"; no; an emptied line (DEL) ends.
-            r = w.run([], "uusi\re\re\x7f\rx")
+            # "uusi", no; Enter keeps "uusi.dat"; no; a space replaces the
+            # name and is tidied away, and the empty name ends the run.
+            r = w.run([], "uusi\re\re \rx")
             self.assertEqual(r.status, 1, r)
             self.assertEqual(r.text.count("Tiedostoa uusi.dat ei ole!\n"
                                           "Luodaanko uusi tiedosto? (K/e):\n"), 2, r)
