@@ -53,8 +53,7 @@ class cNaytto {
 
   // Browsing.
   void selaa(int tila);
-  void selausrivi(const cPermutaatio& osumat, int tila, int paikka,
-                  std::string& selausnappaimet);
+  void selausrivi(const cPermutaatio& osumat, int tila, int paikka, std::string& selausnappaimet);
   bool yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka);
   void korjaa_jasen(int indeksi);
   bool poista_jasen(int indeksi);
