@@ -18,7 +18,9 @@ constexpr int TEKSTI_PUSKURI = 20;
 
 // The record line's separator and what a stored text has in its place.
 constexpr char EROTIN = '|';
-constexpr char EROTTIMEN_KORVIKE = '\xA6';  // broken bar
+// '/' reads the same on the console, in the file and in printouts, and no
+// normaliser treats it as a word boundary or drops it.
+constexpr char EROTTIMEN_KORVIKE = '/';
 
 // Replaces every record separator of the NUL-terminated buf.
 void korvaa_erottimet(char* buf) {

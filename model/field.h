@@ -106,7 +106,7 @@ class cDoubleKentta : public cKentta {
 };
 
 // A text. The plain kind stores what it is given (any length, blanks as
-// typed), with the record separator '|' replaced by '¦' (0xA6) so that a
+// typed), with the record separator '|' replaced by '/' so that a
 // stored text never splits a record line.
 class cJonoKentta : public cKentta {
  public:
@@ -117,7 +117,7 @@ class cJonoKentta : public cKentta {
   const char* tarkistuksen_nimi() const override;
   // Blank-tidies with jalki (poista_tyhjat when null), normalises through
   // puhdista in a 100-byte buffer (at most 99 characters stay), replaces '|'
-  // by '¦' and stores the result. Returns puhdista's result.
+  // by '/' and stores the result. Returns puhdista's result.
   virtual int aseta_jono(const char* s, cMuunnos jalki);
   // Sets the field with aseta, ignores the result and returns s.
   virtual const char* sijoita(const char* s);

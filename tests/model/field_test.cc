@@ -71,29 +71,17 @@ const AsetaCase ASETA_CASES[] = {
     {"double", ".", "", TT_OK, ""},
     // Plain text: kept as given; the record separator is replaced.
     {"jono", "  kettu   ari ", "  kettu   ari ", TT_OK, ""},
-    {"jono", "a|b|",
-     "a\xA6"
-     "b\xA6",
-     TT_OK, ""},
+    {"jono", "a|b|", "a/b/", TT_OK, ""},
     // Checking text kinds: blanks tidied, then their own normaliser.
     {"isoksi", "kettula", "KETTULA", TT_OK, ""},
     {"isoksi", "\xE4\xF6\xE5 kyl\xE4", "\xC4\xD6\xC5 KYL\xC4", TT_OK, ""},
-    {"isoksi", "a|b",
-     "A\xA6"
-     "B",
-     TT_OK, ""},
+    {"isoksi", "a|b", "A/B", TT_OK, ""},
     {"1isoksi", " kettukuja 6", "kettukuja 6", TT_OK, ""},
-    {"1isoksi", "kettukuja  6|b",
-     "Kettukuja 6\xA6"
-     "b",
-     TT_OK, ""},
+    {"1isoksi", "kettukuja  6|b", "Kettukuja 6/b", TT_OK, ""},
     {"nimi", "kettu  ari", "Kettu Ari", TT_OK, ""},
     {"nimi", "ANNA-LIISA virta", "Anna-Liisa Virta", TT_OK, ""},
     {"nimi1", "kettu  ari", "Kettu Ari", TT_VAROITA_SAMASTA, ""},
-    {"nimi1", "kettu|ari",
-     "Kettu\xA6"
-     "ari",
-     TT_VAROITA_SAMASTA, ""},
+    {"nimi1", "kettu|ari", "Kettu/ari", TT_VAROITA_SAMASTA, ""},
     {"nimi1", "", "", TT_VAROITA_SAMASTA, ""},
     // Postal codes.
     {"postinumero", "00100", "00100", TT_OK, ""},
@@ -113,7 +101,7 @@ const AsetaCase ASETA_CASES[] = {
     {"hetu1", "131052-308t", "131052-308T", TT_AINUTKERTAINEN, ""},
     {"hetu1", "131052", "131052", TT_VAROITA_SAMASTA, ""},
     {"hetu1", "131052-308A", "131052-308T", TT_VIRHE, "Tarkistusmerkki muutettu!"},
-    {"hetu1", "13105|", "13105\xA6", TT_VAROITA_SAMASTA, ""},
+    {"hetu1", "13105|", "13105/", TT_VAROITA_SAMASTA, ""},
     // The error field stores anything and always answers code 1.
     {"virhe", "x|y ", "x|y ", TT_ILMOITUS, KENTTAVIRHE},
     {"virhe", "", "", TT_ILMOITUS, KENTTAVIRHE},

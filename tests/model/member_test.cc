@@ -210,7 +210,7 @@ TEST(Jasen, ClearingPersonalData) {
   EXPECT_EQ(b.jonoksi(), "|||||||||||||");
 }
 
-// A '|' typed into a free-text field is stored as the broken bar, so the
+// A '|' typed into a free-text field is stored as a '/', so the
 // line written keeps thirteen separators and reads back to the same member.
 TEST(Jasen, SeparatorInFreeTextSurvivesWriteAndRead) {
   cJasen a;
@@ -219,17 +219,10 @@ TEST(Jasen, SeparatorInFreeTextSurvivesWriteAndRead) {
   a.aseta_kentta(3, "kuja 6|b");
   a.aseta_kentta(5, "ketTula|x");
   a.aseta_kentta(12, "a|b||c");
-  EXPECT_EQ(a.kentan_jono(1),
-            "Kettu\xA6"
-            "ari");
-  EXPECT_EQ(a.kentan_jono(3),
-            "Kuja 6\xA6"
-            "b");
-  EXPECT_EQ(a.kentan_jono(5), "KETTULA\xA6X");
-  EXPECT_EQ(a.kentan_jono(12),
-            "a\xA6"
-            "b\xA6\xA6"
-            "c");
+  EXPECT_EQ(a.kentan_jono(1), "Kettu/ari");
+  EXPECT_EQ(a.kentan_jono(3), "Kuja 6/b");
+  EXPECT_EQ(a.kentan_jono(5), "KETTULA/X");
+  EXPECT_EQ(a.kentan_jono(12), "a/b//c");
   const std::string rivi = a.jonoksi();
   EXPECT_EQ(erottimia(rivi), 13);
   cJasen b = luettu(rivi);
