@@ -139,6 +139,9 @@ TEST_F(InputHook, TheHookIsTheKeyboardLineInputAfterStarting) {
   char line[80] = "";
   EXPECT_EQ(lue_rivi_nappaimistolta(line, sizeof(line)), RIVI_OK);
   EXPECT_STREQ(line, "Turku");
+  con_->add_text("\x7f\r");  // an emptied line is RIVI_OK through the hook
+  EXPECT_EQ(lue_rivi_nappaimistolta(line, sizeof(line)), RIVI_OK);
+  EXPECT_STREQ(line, "");
   lopeta_syotto(file.c_str());
   EXPECT_EQ(kaytossa, before);
   palauta_lyhenteet_alkutilaan();
