@@ -1,87 +1,495 @@
-// The console device over standard input and output (first version: bytes
-// pass through unchanged; keys are read one byte at a time).
+// The console device over the process's standard input and output.
+//
+// On a terminal: raw key mode (no echo, no line editing, no signals from
+// keys) while the program runs, the normal line mode only for whole-line
+// reads, and the original mode back on every way out. One input buffer
+// serves key reads and line reads alike, so no typed-ahead byte is lost. One
+// output buffer, flushed before every read and at exit. Text is converted
+// from CP850 to the locale's character set and the cursor is tracked from
+// what is written; the terminal is asked for the cursor position only when
+// the tracked one is unknown (at start and after a resize), and never again
+// once it failed to answer.
+//
+// On pipes and files: no terminal modes, no queries and no control
+// sequences in the output; keys are the input bytes, decoded the same way;
+// 80 columns and rows without end.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
+
+#include "platform/charset.h"
+#include "platform/cursor_tracker.h"
+#include "platform/escapes.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 namespace {
 
-class Terminal : public ConsoleDevice {
+constexpr int kIn = 0;
+constexpr int kOut = 1;
+constexpr std::size_t kFlushAt = 1 << 16;
+constexpr int kLoneEscapeMsTty = 40;
+constexpr int kLoneEscapeMsPipe = 500;
+constexpr int kSequenceMs = 500;
+constexpr int kQueryMs = 100;
+
+volatile std::sig_atomic_t end_signal = 0;
+volatile std::sig_atomic_t resized = 0;
+
+extern "C" void on_end_signal(int sig) { end_signal = sig; }
+extern "C" void on_resize(int) { resized = 1; }
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  // Restarting keeps other code's file I/O free of EINTR; the key wait uses
+  // poll, which is interrupted all the same.
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+long long now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The terminal's mode while the object lives; the saved mode comes back when
+// it is destroyed.
+class TerminalMode {
  public:
-  int read_key_byte() override {
-    flush();
-    unsigned char b;
-    for (;;) {
-      ssize_t r = ::read(0, &b, 1);
-      if (r == 1) return b;
-      if (r < 0 && errno == EINTR) continue;
-      end_of_input(3);
-    }
+  explicit TerminalMode(int fd) : fd_(fd) { saved_ok_ = tcgetattr(fd_, &saved_) == 0; }
+  ~TerminalMode() {
+    if (saved_ok_) tcsetattr(fd_, TCSANOW, &saved_);
   }
-  bool read_line(std::string& line) override {
-    flush();
-    line.clear();
-    unsigned char b;
-    for (;;) {
-      ssize_t r = ::read(0, &b, 1);
-      if (r < 0 && errno == EINTR) continue;
-      if (r != 1) return !line.empty();
-      if (b == '\n') break;
-      line.push_back(static_cast<char>(b));
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+  TerminalMode(const TerminalMode&) = delete;
+  TerminalMode& operator=(const TerminalMode&) = delete;
+
+  const termios& saved() const { return saved_; }
+
+  // Keys one at a time, no echo, no signals, no flow control, CR as sent.
+  void raw() {
+    if (!saved_ok_) return;
+    termios t = saved_;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK);
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &t);
   }
-  void write(std::string_view cp850) override {
-    for (char c : cp850) {
-      if (c == '\n')
-        column_ = 0;
-      else if (c == '\r')
-        column_ = 0;
-      else
-        ++column_;
-      if (c == '\n') ++row_;
-    }
-    out_.append(cp850);
-    if (out_.size() > 65536) flush();
-  }
-  void clear_screen() override {
-    out_ += "\x1b[H\x1b[2J";
-    column_ = 0;
-    row_ = 0;
-  }
-  void move_cursor(int column, int row) override {
-    out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    column_ = column - 1;
-    row_ = row - 1;
-  }
-  void cursor_position(int& column, int& row) override {
-    column = column_ + 1;
-    row = row_ + 1;
-  }
-  void discard_pending_input() override {}
-  void flush() override {
-    std::size_t done = 0;
-    while (done < out_.size()) {
-      ssize_t w = ::write(1, out_.data() + done, out_.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      done += static_cast<std::size_t>(w);
-    }
-    out_.clear();
+  // Whole lines with echo and the terminal's own line editing; still no
+  // signals from keys.
+  void line() {
+    if (!saved_ok_) return;
+    termios t = saved_;
+    t.c_lflag |= ICANON | ECHO | ECHOE;
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    t.c_iflag |= ICRNL;
+    t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+    t.c_oflag |= OPOST | ONLCR;
+    tcsetattr(fd_, TCSANOW, &t);
   }
 
  private:
-  std::string out_;
-  int column_ = 0;
-  int row_ = 0;
+  int fd_;
+  termios saved_{};
+  bool saved_ok_ = false;
 };
+
+enum class Fill { kData, kTimeout, kInterrupted, kEnd };
+
+class Terminal : public ConsoleDevice {
+ public:
+  Terminal();
+
+  int read_key_byte() override;
+  bool read_line(std::string& line) override;
+  void write(std::string_view cp850) override;
+  void clear_screen() override;
+  void move_cursor(int column, int row) override;
+  void cursor_position(int& column, int& row) override;
+  void discard_pending_input() override;
+  void flush() override;
+
+  void shutdown();
+
+ private:
+  void enter_raw();
+  void handle_signals();
+  void check_resize();
+  void update_size();
+  Fill fill(int timeout_ms);
+  void query_cursor();
+  bool take_buffered_line(std::string& raw);
+  std::string line_from_keys(std::string_view raw);
+
+  bool in_tty_;
+  bool out_tty_;
+  Charset charset_;
+  OutputEncoder encoder_;
+  unsigned char erase_ = 0x7F;
+  std::unique_ptr<TerminalMode> mode_;
+  KeyDecoder decoder_;
+  CursorTracker tracker_;
+  std::string in_;
+  std::size_t in_pos_ = 0;
+  std::string keys_;
+  std::size_t keys_pos_ = 0;
+  std::string out_;
+  bool at_end_ = false;
+  bool output_broken_ = false;
+  bool position_known_;
+  bool queries_work_ = true;
+};
+
+Terminal::Terminal()
+    : in_tty_(isatty(kIn) == 1),
+      out_tty_(isatty(kOut) == 1),
+      charset_(detect_charset()),
+      encoder_(charset_),
+      decoder_(charset_),
+      position_known_(!(in_tty_ && out_tty_)) {
+  if (in_tty_) {
+    termios t;
+    if (tcgetattr(kIn, &t) == 0 && t.c_cc[VERASE] != 0 && t.c_cc[VERASE] != _POSIX_VDISABLE) {
+      erase_ = t.c_cc[VERASE];
+    }
+  }
+  decoder_ = KeyDecoder(charset_, erase_);
+  out_.reserve(kFlushAt + 4096);
+  install(SIGHUP, on_end_signal);
+  install(SIGTERM, on_end_signal);
+  install(SIGPIPE, on_end_signal);
+  if (out_tty_) install(SIGWINCH, on_resize);
+  update_size();
+  enter_raw();
+}
+
+void Terminal::enter_raw() {
+  if (!in_tty_) return;
+  if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
+  mode_->raw();
+}
+
+void Terminal::shutdown() {
+  flush();
+  mode_.reset();
+}
+
+void Terminal::update_size() {
+  int columns = 80;
+  int rows = 0;
+  winsize ws;
+  if (out_tty_ && ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+    columns = ws.ws_col;
+    rows = ws.ws_row > 0 ? ws.ws_row : 24;
+  } else if (out_tty_) {
+    rows = 24;
+  }
+  tracker_.resize(columns, rows);
+}
+
+// After a resize the width is new and the cursor may have moved with the
+// screen's contents: the position is asked for again when next needed.
+void Terminal::check_resize() {
+  if (!resized) return;
+  resized = 0;
+  update_size();
+  position_known_ = !(in_tty_ && out_tty_) || !queries_work_;
+}
+
+void Terminal::handle_signals() {
+  check_resize();
+  if (end_signal) {
+    int sig = end_signal;
+    end_signal = 0;
+    end_of_input(128 + sig);
+  }
+}
+
+Fill Terminal::fill(int timeout_ms) {
+  pollfd p{kIn, POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  if (r < 0) return errno == EINTR ? Fill::kInterrupted : Fill::kEnd;
+  if (r == 0) return Fill::kTimeout;
+  char buf[4096];
+  ssize_t n = ::read(kIn, buf, sizeof buf);
+  if (n > 0) {
+    if (in_pos_ == in_.size()) {
+      in_.clear();
+      in_pos_ = 0;
+    }
+    in_.append(buf, static_cast<std::size_t>(n));
+    return Fill::kData;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Fill::kInterrupted;
+  return Fill::kEnd;  // end of file, hang-up (EIO) or another failure
+}
+
+int Terminal::read_key_byte() {
+  flush();
+  enter_raw();
+  while (keys_pos_ >= keys_.size()) {
+    keys_.clear();
+    keys_pos_ = 0;
+    handle_signals();
+    if (in_pos_ < in_.size()) {
+      decoder_.feed(static_cast<unsigned char>(in_[in_pos_++]), keys_);
+      continue;
+    }
+    if (at_end_) {
+      decoder_.finish(keys_);
+      if (keys_.empty()) end_of_input(3);
+      continue;
+    }
+    int wait = -1;
+    if (decoder_.escape_pending()) {
+      wait = in_tty_ ? kLoneEscapeMsTty : kLoneEscapeMsPipe;
+    } else if (decoder_.in_sequence()) {
+      wait = kSequenceMs;
+    }
+    Fill f = fill(wait);
+    if (f == Fill::kTimeout) decoder_.finish(keys_);
+    if (f == Fill::kEnd) at_end_ = true;
+  }
+  return static_cast<unsigned char>(keys_[keys_pos_++]);
+}
+
+// Text of keys typed in raw mode: Backspace and Ctrl+Backspace edit it,
+// special keys and control bytes are left out.
+std::string Terminal::line_from_keys(std::string_view raw) {
+  KeyDecoder d(charset_, erase_);
+  std::string keys;
+  for (char c : raw) d.feed(static_cast<unsigned char>(c), keys);
+  d.finish(keys);
+  std::string text;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    unsigned char k = static_cast<unsigned char>(keys[i]);
+    if (k == 0) {
+      ++i;
+    } else if (k == 0x08) {
+      if (!text.empty()) text.pop_back();
+    } else if (k == 0x7F) {
+      text.clear();
+    } else if (k >= 0x20) {
+      text.push_back(static_cast<char>(k));
+    }
+  }
+  return text;
+}
+
+// A whole line already in the input buffer (pipes: up to '\n'; a terminal
+// in raw mode: up to CR or LF) is taken out into raw, without its end.
+bool Terminal::take_buffered_line(std::string& raw) {
+  std::size_t end = in_tty_ ? in_.find_first_of("\r\n", in_pos_) : in_.find('\n', in_pos_);
+  if (end == std::string::npos) return false;
+  raw.assign(in_, in_pos_, end - in_pos_);
+  in_pos_ = end + 1;
+  if (in_[end] == '\r' && in_pos_ < in_.size() && in_[in_pos_] == '\n') ++in_pos_;
+  return true;
+}
+
+bool Terminal::read_line(std::string& line) {
+  flush();
+  line.clear();
+  // A key decoded but not taken yet starts the line.
+  std::string start;
+  for (; keys_pos_ < keys_.size(); ++keys_pos_) {
+    unsigned char k = static_cast<unsigned char>(keys_[keys_pos_]);
+    if (k == 0) {
+      ++keys_pos_;
+    } else if (k >= 0x20 && k != 0x7F) {
+      start.push_back(static_cast<char>(k));
+    }
+  }
+  keys_.clear();
+  keys_pos_ = 0;
+  decoder_.reset();
+
+  std::string raw;
+  if (!in_tty_) {
+    for (;;) {
+      handle_signals();
+      if (take_buffered_line(raw)) break;
+      if (at_end_) {
+        raw.assign(in_, in_pos_, std::string::npos);
+        in_.clear();
+        in_pos_ = 0;
+        if (raw.empty() && start.empty()) return false;
+        break;
+      }
+      if (fill(-1) == Fill::kEnd) at_end_ = true;
+    }
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    line = start + text_to_cp850(raw, charset_);
+    return true;
+  }
+
+  // A terminal: first what was typed ahead in raw mode.
+  while (fill(0) == Fill::kData) {
+  }
+  if (take_buffered_line(raw)) {
+    line = start + line_from_keys(raw);
+    write(line);
+    write("\n");
+    flush();
+    return true;
+  }
+  start += line_from_keys(std::string_view(in_).substr(in_pos_));
+  in_.clear();
+  in_pos_ = 0;
+  write(start);
+  flush();
+
+  // The rest in the terminal's line mode, which echoes and edits it.
+  if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
+  mode_->line();
+  std::string typed;
+  bool ended = false;
+  for (;;) {
+    if (end_signal) {
+      enter_raw();
+      handle_signals();
+    }
+    char buf[4096];
+    pollfd p{kIn, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0) continue;
+    ssize_t n = ::read(kIn, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    typed.append(buf, static_cast<std::size_t>(n));
+    if (typed.back() == '\n') break;
+  }
+  enter_raw();
+  if (!typed.empty() && typed.back() == '\n') typed.pop_back();
+  std::string rest = text_to_cp850(typed, charset_);
+  line = start + rest;
+  tracker_.advance(rest);  // the terminal echoed it
+  if (!ended) tracker_.advance("\n");
+  return !(ended && line.empty());
+}
+
+void Terminal::write(std::string_view cp850) {
+  check_resize();
+  if (!output_broken_) encoder_.encode(cp850, out_);
+  tracker_.advance(cp850);
+  if (out_.size() >= kFlushAt) flush();
+}
+
+void Terminal::clear_screen() {
+  if (out_tty_) {
+    out_ += escapes::kClearScreen;
+  } else if (tracker_.column() != 1) {
+    out_ += '\n';  // a fresh line for the next screen's text
+  }
+  tracker_.move(1, 1);
+  position_known_ = true;
+}
+
+void Terminal::move_cursor(int column, int row) {
+  tracker_.move(column, row);
+  if (out_tty_) out_ += escapes::move_cursor(tracker_.column(), tracker_.row());
+  position_known_ = true;
+}
+
+void Terminal::cursor_position(int& column, int& row) {
+  check_resize();
+  if (!position_known_) query_cursor();
+  column = tracker_.column();
+  row = tracker_.row();
+}
+
+// Asks the terminal where the cursor is (ESC [ 6 n, answered by
+// ESC [ row ; column R). Keys typed meanwhile stay in the input buffer.
+void Terminal::query_cursor() {
+  position_known_ = true;
+  if (!queries_work_ || !in_tty_ || !out_tty_) return;
+  enter_raw();
+  out_ += escapes::kQueryCursor;
+  flush();
+  long long deadline = now_ms() + kQueryMs;
+  for (;;) {
+    for (std::size_t i = in_.find("\x1b[", in_pos_); i != std::string::npos;
+         i = in_.find("\x1b[", i + 1)) {
+      std::size_t j = i + 2;
+      int numbers[2] = {0, 0};
+      int k = 0;
+      bool digits = false;
+      for (; j < in_.size() && k < 2; ++j) {
+        char c = in_[j];
+        if (c >= '0' && c <= '9') {
+          numbers[k] = numbers[k] * 10 + (c - '0');
+          digits = true;
+          if (numbers[k] > 100000) break;
+        } else if (c == ';' && k == 0 && digits) {
+          k = 1;
+          digits = false;
+        } else if (c == 'R' && k == 1 && digits) {
+          in_.erase(i, j + 1 - i);
+          tracker_.move(numbers[1], numbers[0]);
+          return;
+        } else {
+          break;
+        }
+      }
+    }
+    long long left = deadline - now_ms();
+    if (left <= 0) break;
+    Fill f = fill(static_cast<int>(left));
+    if (f == Fill::kTimeout) break;
+    if (f == Fill::kEnd) {
+      at_end_ = true;
+      break;
+    }
+  }
+  queries_work_ = false;  // no answer: never ask again
+}
+
+void Terminal::discard_pending_input() {
+  if (!in_tty_) return;
+  tcflush(kIn, TCIFLUSH);
+  in_.clear();
+  in_pos_ = 0;
+  keys_.clear();
+  keys_pos_ = 0;
+  decoder_.reset();
+}
+
+void Terminal::flush() {
+  std::size_t done = 0;
+  while (done < out_.size() && !output_broken_) {
+    ssize_t w = ::write(kOut, out_.data() + done, out_.size() - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN) {
+      pollfd p{kOut, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      output_broken_ = true;  // a closed pipe or a hung-up terminal
+    }
+  }
+  out_.clear();
+}
 
 Terminal* instance = nullptr;
 
@@ -96,7 +504,7 @@ ConsoleDevice& terminal_device() {
 }
 
 void terminal_shutdown() {
-  if (instance) instance->flush();
+  if (instance) instance->shutdown();
 }
 
 }  // namespace platform

@@ -1,0 +1,227 @@
+#include "platform/charset.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+// CP850 0x80..0xFF.
+constexpr char16_t kUpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  // D0
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,  // D8
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  // E0
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,  // E8
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+// What a DOS screen shows for the control bytes 0x00..0x1F.
+constexpr char16_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+};
+constexpr char16_t kDelGlyph = 0x2302;  // ⌂
+
+// The ISO-8859-15 positions that hold other characters than ISO-8859-1.
+bool latin9_replaced(char32_t c) {
+  switch (c) {
+    case 0xA4:
+    case 0xA6:
+    case 0xA8:
+    case 0xB4:
+    case 0xB8:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+char32_t decode_single_byte(unsigned char b, Charset charset) {
+  if (b < 0x80) return b;
+  if (b < 0xA0) return 0;  // C1 controls
+  if (charset == Charset::kLatin9) {
+    switch (b) {
+      case 0xA4:
+        return 0x20AC;
+      case 0xA6:
+        return 0x0160;
+      case 0xA8:
+        return 0x0161;
+      case 0xB4:
+        return 0x017D;
+      case 0xB8:
+        return 0x017E;
+      case 0xBC:
+        return 0x0152;
+      case 0xBD:
+        return 0x0153;
+      case 0xBE:
+        return 0x0178;
+      default:
+        break;
+    }
+  }
+  return b;
+}
+
+Charset charset_from_codeset(std::string_view codeset) {
+  std::string n;
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    n.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+  }
+  if (n == "UTF8") return Charset::kUtf8;
+  if (n == "ISO88591" || n == "LATIN1") return Charset::kLatin1;
+  if (n == "ISO885915" || n == "LATIN9") return Charset::kLatin9;
+  return Charset::kAscii;
+}
+
+Charset detect_charset() {
+  const char* before = std::setlocale(LC_ALL, nullptr);
+  std::string saved = before ? before : "C";
+  Charset result = Charset::kAscii;
+  if (std::setlocale(LC_ALL, "")) {
+    const char* codeset = nl_langinfo(CODESET);
+    result = charset_from_codeset(codeset ? codeset : "");
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  return result;
+}
+
+char32_t dos_glyph(unsigned char b) {
+  if (b < 0x20) return kControlGlyphs[b];
+  if (b == 0x7F) return kDelGlyph;
+  if (b < 0x80) return b;
+  return kUpperHalf[b - 0x80];
+}
+
+int cp850_from_unicode(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  for (int i = 0; i < 128; ++i) {
+    if (kUpperHalf[i] == c) return 0x80 + i;
+  }
+  return -1;
+}
+
+void append_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
+  for (int b = 0; b < 256; ++b) {
+    Form& f = forms_[b];
+    std::string s;
+    unsigned char byte = static_cast<unsigned char>(b);
+    bool control = b < 0x20 || b == 0x7F;
+    if (b == '\r' || b == '\n') {
+      s.push_back(static_cast<char>(b));
+    } else if (charset == Charset::kUtf8) {
+      append_utf8(dos_glyph(byte), s);
+    } else if (charset == Charset::kAscii) {
+      s.push_back(control ? (b == 0 ? ' ' : '?') : static_cast<char>(b));
+    } else {
+      char32_t c = dos_glyph(byte);
+      bool fits = c < 0x100 && (c < 0x80 || c >= 0xA0) &&
+                  !(charset == Charset::kLatin9 && latin9_replaced(c));
+      s.push_back(fits ? static_cast<char>(c) : '?');
+    }
+    f.length = static_cast<unsigned char>(s.size());
+    std::memcpy(f.bytes, s.data(), s.size());
+  }
+}
+
+void OutputEncoder::encode(std::string_view cp850, std::string& out) const {
+  const char* p = cp850.data();
+  const char* end = p + cp850.size();
+  while (p < end) {
+    // Printable ASCII (the bulk of all text) is copied a run at a time.
+    const char* run = p;
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20 &&
+           static_cast<unsigned char>(*p) < 0x7F)
+      ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    const Form& f = forms_[static_cast<unsigned char>(*p++)];
+    out.append(f.bytes, f.length);
+  }
+}
+
+char32_t Utf8Decoder::feed(unsigned char b) {
+  if (need_ > 0) {
+    if ((b & 0xC0) != 0x80) {
+      need_ = 0;
+      return feed(b);
+    }
+    code_ = (code_ << 6) | (b & 0x3Fu);
+    if (--need_ > 0) return kMore;
+    bool surrogate = code_ >= 0xD800 && code_ <= 0xDFFF;
+    if (code_ < least_ || code_ > 0x10FFFF || surrogate) return kInvalid;
+    return code_;
+  }
+  if (b < 0x80) return b;
+  if ((b & 0xE0) == 0xC0) {
+    code_ = b & 0x1Fu, need_ = 1, least_ = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    code_ = b & 0x0Fu, need_ = 2, least_ = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    code_ = b & 0x07u, need_ = 3, least_ = 0x10000;
+  } else {
+    return kInvalid;
+  }
+  return kMore;
+}
+
+std::string text_to_cp850(std::string_view typed, Charset charset) {
+  std::string out;
+  Utf8Decoder utf8;
+  for (char ch : typed) {
+    unsigned char b = static_cast<unsigned char>(ch);
+    if (charset == Charset::kAscii) {
+      if (b >= 0x20 && b != 0x7F) out.push_back(ch);
+      continue;
+    }
+    char32_t c = charset == Charset::kUtf8 ? utf8.feed(b) : decode_single_byte(b, charset);
+    if (c == Utf8Decoder::kMore || c == Utf8Decoder::kInvalid) continue;
+    if (c < 0x20 || c == 0x7F) continue;
+    int d = cp850_from_unicode(c);
+    if (d >= 0) out.push_back(static_cast<char>(d));
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+// The terminal's character set and the conversions between it and the DOS
+// code page 850 that the console layer speaks.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Charset {
+  kUtf8,
+  kAscii,   // plain ASCII / POSIX: CP850 bytes pass unchanged
+  kLatin1,  // ISO-8859-1
+  kLatin9,  // ISO-8859-15
+};
+
+// The character set of the locale the environment names (LC_ALL, LC_CTYPE,
+// LANG). The process's own locale is left at "C". A set not known here is
+// treated as kAscii.
+Charset detect_charset();
+// The set for a codeset name as nl_langinfo(CODESET) gives it.
+Charset charset_from_codeset(std::string_view codeset);
+
+// The character a DOS screen shows for the CP850 byte b: the letters and
+// graphics of the upper half, the glyphs of the control bytes (0x01..0x1F,
+// 0x7F) and a space for 0.
+char32_t dos_glyph(unsigned char b);
+// The CP850 byte for a typed character, or -1 when it has none. ASCII maps
+// to itself; control glyphs do not count as typed characters.
+int cp850_from_unicode(char32_t c);
+// The character of a byte typed in a single-byte set (kLatin1, kLatin9);
+// 0 for the C1 control bytes.
+char32_t decode_single_byte(unsigned char b, Charset charset);
+// Appends c in UTF-8.
+void append_utf8(char32_t c, std::string& out);
+
+// Converts CP850 text into the bytes a terminal of the given set shows as
+// the same characters. '\r' and '\n' pass unchanged; every other control
+// byte becomes its glyph ('?' where the set has no such character), so no
+// control sequence can come from text. One table lookup per byte.
+class OutputEncoder {
+ public:
+  explicit OutputEncoder(Charset charset);
+  Charset charset() const { return charset_; }
+  void encode(std::string_view cp850, std::string& out) const;
+
+ private:
+  struct Form {
+    unsigned char length;
+    char bytes[3];
+  };
+  Charset charset_;
+  Form forms_[256];
+};
+
+// Decodes UTF-8 one byte at a time.
+class Utf8Decoder {
+ public:
+  static constexpr char32_t kMore = 0xFFFFFFFFu;     // a character is being collected
+  static constexpr char32_t kInvalid = 0xFFFFFFFEu;  // malformed, dropped
+  // Feeds one byte; gives the character once it is complete. A byte that
+  // breaks off a sequence drops the sequence and is taken on its own.
+  char32_t feed(unsigned char b);
+  bool in_sequence() const { return need_ > 0; }
+  void reset() { need_ = 0; }
+
+ private:
+  char32_t code_ = 0;
+  char32_t least_ = 0;
+  int need_ = 0;
+};
+
+// Converts a line of text typed in the terminal's set into CP850: characters
+// without a CP850 form and control bytes are left out.
+std::string text_to_cp850(std::string_view typed, Charset charset);
+
+}  // namespace platform
