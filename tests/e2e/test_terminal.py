@@ -1,0 +1,78 @@
+"""The console layer over a real terminal (tmux): keys arrive as DOS codes,
+Finnish letters survive both ways, and the terminal gets its normal mode back
+however the program ends."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux import Tmux  # noqa: E402
+
+BIN = os.environ.get("VORNA_BINARY_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
+PROBE = os.path.join(BIN, "probes", "console_probe")
+# After the program, the same pane shows its status and the terminal's modes.
+AFTER = '; echo "status=$?"; stty -a | tr " ;" "\\n\\n" | grep -E "^-?(icanon|echo|isig|icrnl)$" | tr "\\n" " "; echo modes'
+
+
+def modes(screen):
+    for line in screen.split("\n"):
+        if line.endswith("modes"):
+            return set(line.split()[:-1])
+    raise AssertionError("no modes line in:\n" + screen)
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(PROBE):
+            self.fail("probe program missing: " + PROBE)
+
+    def test_keys_arrive_as_dos_codes_and_the_terminal_is_restored(self):
+        with Tmux(PROBE + AFTER, width=80, height=40) as t:
+            screen = t.wait_for("Valmis")
+            self.assertIn("Jäsenrekisteri", screen)
+            # Up arrow, Backspace (sends the erase character 0x7F),
+            # Ctrl+Backspace (0x08), ä, Delete, Home (both forms), and Esc.
+            steps = [(["Up"], "0010"), (["BSpace"], "0008"), (["C-h"], "000B"),
+                     ("ä", "00E4"), (["DC"], "0004"), (["Home"], "0001"),
+                     (["Escape"], "001B"), (["F1"], "3B00")]
+            shown = 0
+            for keys, code in steps:
+                if isinstance(keys, str):
+                    t.send_text(keys)
+                else:
+                    t.send_keys(*keys)
+                shown += 1
+                screen = t.wait_for(lambda s, n=shown: s.count("koodi ") >= n)
+                self.assertEqual([l for l in screen.split("\n") if l.startswith("koodi")][-1],
+                                 "koodi " + code, "after %r" % (keys,))
+            t.send_keys("q")
+            screen = t.wait_for("modes")
+            self.assertIn("status=0", screen)
+            self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_line_read_in_line_mode_then_sigterm_restores_the_terminal(self):
+        with Tmux(PROBE + " rivi" + AFTER, width=80, height=30) as t:
+            t.wait_for("Rivi:")
+            # The terminal's own line editing: the Backspace removes the ä.
+            t.send_text("hyvä")
+            t.send_keys("BSpace")
+            t.send_text("ä!")
+            t.send_keys("Enter")
+            screen = t.wait_for("Valmis")
+            self.assertIn("tulos 2: 68 79 76 E4 21", screen)
+            # The probe now waits for a key in raw mode; SIGTERM ends it.
+            shell = t._tmux("display-message", "-p", "-t", t.target, "#{pane_pid}").strip()
+            probe = subprocess.run(["pgrep", "-P", shell, "-f", "console_probe"],
+                                   stdout=subprocess.PIPE, text=True).stdout.split()
+            self.assertEqual(len(probe), 1, probe)
+            os.kill(int(probe[0]), 15)
+            screen = t.wait_for("modes")
+            self.assertIn("status=143", screen)
+            self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
+
+
+if __name__ == "__main__":
+    unittest.main()
