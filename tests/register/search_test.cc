@@ -78,7 +78,19 @@ TEST(Search, SecondSearchWithoutEmptyingSortsBothCopiesTogether) {
 // cKenttaVertailija, on registers with many equal and prefix texts.
 TEST(Search, MatchesStableSortWithTheFieldComparator) {
   std::mt19937 rng(7);
-  const std::vector<std::string> parts = {"a", "A", "ä"_l1, "Ä"_l1, "b", " ", "1", "10", "ö"_l1};
+  // Short pieces give many equal texts and prefixes; the long ones make
+  // texts that agree in their first sixteen bytes and differ later.
+  const std::vector<std::string> parts = {"a",
+                                          "A",
+                                          "ä"_l1,
+                                          "Ä"_l1,
+                                          "b",
+                                          " ",
+                                          "1",
+                                          "10",
+                                          "ö"_l1,
+                                          "Virtanen Matti Ja",
+                                          "Virtanen Matti Jaakko"};
   cJasenet t;
   for (int i = 0; i < 400; ++i) {
     std::string name, info;
@@ -91,7 +103,8 @@ TEST(Search, MatchesStableSortWithTheFieldComparator) {
     ASSERT_EQ(t.lisaa(j), "");
   }
   for (int k : {1, 9, 12}) {
-    for (const std::string& mask : std::vector<std::string>{"*", "a*", "*1*", "?", "ä*"_l1}) {
+    for (const std::string& mask :
+         std::vector<std::string>{"*", "a*", "*1*", "?", "ä*"_l1, "v*", "*ko"}) {
       std::vector<int> expected;
       for (int i = 0; i < t.anna_lkm(); ++i) {
         if (vertaa_maskiin_siistien(t.anna(i).kentan_jono(k).c_str(), mask.c_str()) == 0) {

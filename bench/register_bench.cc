@@ -1,0 +1,84 @@
+// Loading, saving and searching generated registers of 1 000, 100 000 and
+// 1 000 000 members. The register files are kept in $VORNA_BENCH_DIR (made
+// there when missing) or in /tmp.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench/generator.h"
+#include "register/member_table.h"
+
+namespace {
+
+std::string bench_dir() {
+  const char* d = std::getenv("VORNA_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
+// The register file of n members, generated on first use.
+std::string register_file(long n) {
+  std::string path = bench_dir() + "/register_" + std::to_string(n) + ".dat";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && !bench_register::write_register(path, n)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+void Load(benchmark::State& state) {
+  const std::string path = register_file(state.range(0));
+  for (auto _ : state) {
+    auto table = std::make_unique<cJasenet>();
+    std::string r = table->lue_tiedostosta(path);
+    if (!r.empty()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(table->anna_lkm());
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Save(benchmark::State& state) {
+  const std::string path = register_file(state.range(0));
+  const std::string out = bench_dir() + "/saved_" + std::to_string(state.range(0)) + ".dat";
+  cJasenet table;
+  if (!table.lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
+  for (auto _ : state) {
+    // Mark the table changed without changing what it holds.
+    state.PauseTiming();
+    cJasen last = table.anna(table.anna_lkm() - 1);
+    table.poista(table.anna_lkm() - 1);
+    table.lisaa(last);
+    state.ResumeTiming();
+    if (!table.talleta(out).empty()) state.SkipWithError("save failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  ::unlink(out.c_str());
+}
+
+void SearchAllByName(benchmark::State& state) {
+  const std::string path = register_file(state.range(0));
+  cJasenet table;
+  if (!table.lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
+  for (auto _ : state) {
+    cPermutaatio p;
+    table.etsi(p, 1, "*");
+    benchmark::DoNotOptimize(p.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(Load)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchAllByName)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
