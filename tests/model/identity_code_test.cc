@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+
+#include "model/value_checks.h"
 
 namespace {
 
@@ -86,6 +89,22 @@ TEST(TarkistaHetu, CorrectedCodePassesWhenSetAgain) {
   const std::string korjattu = jono;
   EXPECT_EQ(tarkista_hetu(jono, korjattu.c_str(), true).koodi, TT_AINUTKERTAINEN);
   EXPECT_EQ(tarkista_hetu(jono, korjattu.c_str(), false).koodi, TT_OK);
+}
+
+// The line input's normaliser lets every century sign through, so the newer
+// signs can be typed at all.
+TEST(TarkistaHetu, EverySignSurvivesTheTypingNormaliser) {
+  for (const char* merkit : {"+-A", "YXWVU", "BCDEF"}) {
+    for (const char* m = merkit; *m; ++m) {
+      char koodi[] = "131052?308t";
+      koodi[6] = static_cast<char>(std::tolower(static_cast<unsigned char>(*m)));  // as typed
+      std::string odotettu = "131052?308T";
+      odotettu[6] = *m;
+      EXPECT_EQ(std::string(t_hetu(koodi)), odotettu);
+      std::string jono;
+      EXPECT_EQ(tarkista_hetu(jono, koodi, true).koodi, TT_AINUTKERTAINEN) << odotettu;
+    }
+  }
 }
 
 TEST(TarkistaHetu, NullAndOverlongInputAreHandled) {
