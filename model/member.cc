@@ -156,8 +156,9 @@ std::string cJasen::jonoksi() const {
 
 int cJasen::aseta_rivista(std::string& rivi) {
   // Each piece is cut in place: the separator after it is overwritten with a
-  // NUL for the duration of the field's aseta, which reads the piece up to
-  // its first NUL, exactly as it would read a copy of the piece.
+  // NUL, and the field's aseta reads the piece up to its first NUL, exactly
+  // as it would read a copy of the piece. Everything up to the last
+  // separator used is erased afterwards, so no separator needs restoring.
   char* alku = rivi.data();
   char* const loppu = alku + rivi.size();
   for (int i = 0; i < KENTTIA; ++i) {
@@ -169,7 +170,6 @@ int cJasen::aseta_rivista(std::string& rivi) {
     }
     *erotin = '\0';
     kentta(i).aseta(alku);
-    *erotin = EROTIN;
     alku = erotin + 1;
   }
   rivi.erase(0, static_cast<std::size_t>(alku - rivi.data()));

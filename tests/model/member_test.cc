@@ -109,6 +109,9 @@ TEST(Jasen, IdCounterOnlyGrows) {
   luettu("5|c|");
   luettu("|d|");
   EXPECT_EQ(cJasen().rekisteroi(), 1000014);
+  // An id equal to the next one to give uses it up.
+  luettu("1000015|e|");
+  EXPECT_EQ(cJasen().rekisteroi(), 1000016);
   // At the largest id the counter stops instead of overflowing.
   luettu("2147483647|");
   EXPECT_EQ(cJasen().rekisteroi(), 2147483647);
