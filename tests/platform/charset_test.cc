@@ -1,0 +1,103 @@
+// CP850 to the terminal's character set and back; text is shown, never
+// obeyed.
+#include "platform/charset.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+namespace {
+
+using platform::Charset;
+using platform::OutputEncoder;
+
+std::string encode(Charset cs, const std::string& cp850) {
+  std::string out;
+  OutputEncoder(cs).encode(cp850, out);
+  return out;
+}
+
+// glibc's own CP850 converter.
+std::string iconv_cp850_to_utf8(unsigned char b) {
+  iconv_t cd = iconv_open("UTF-8", "CP850");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
+  char in[1] = {static_cast<char>(b)};
+  char out[8];
+  char* ip = in;
+  char* op = out;
+  size_t il = 1, ol = sizeof out;
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return "?";
+  return std::string(out, static_cast<size_t>(op - out));
+}
+
+TEST(Charset, UpperHalfAgreesWithTheSystemsCp850) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(encode(Charset::kUtf8, byte), iconv_cp850_to_utf8(static_cast<unsigned char>(b)))
+        << std::hex << b;
+    // And every one of them comes back as the same byte when typed.
+    EXPECT_EQ(platform::text_to_cp850(encode(Charset::kUtf8, byte), Charset::kUtf8), byte)
+        << std::hex << b;
+  }
+}
+
+TEST(Charset, ControlBytesAreShownAsDosGlyphs) {
+  // A member name holding ESC [ 2 J shows the arrow glyph and the text.
+  EXPECT_EQ(encode(Charset::kUtf8, "Matti\x1b[2J"), "Matti\xe2\x86\x90[2J");
+  EXPECT_EQ(encode(Charset::kUtf8, std::string("\x01\x07\x09\x0c\x7f\x00", 6)),
+            "\xe2\x98\xba\xe2\x80\xa2\xe2\x97\x8b\xe2\x99\x80\xe2\x8c\x82 ");
+  EXPECT_EQ(encode(Charset::kUtf8, "a\r\nb"), "a\r\nb");
+  // No control byte but the line end survives in any set.
+  for (Charset cs : {Charset::kUtf8, Charset::kAscii, Charset::kLatin1, Charset::kLatin9}) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string out = encode(cs, all);
+    bool latin = cs == Charset::kLatin1 || cs == Charset::kLatin9;
+    for (char c : out) {
+      unsigned char u = static_cast<unsigned char>(c);
+      bool control = u < 0x20 || u == 0x7F || (latin && u >= 0x80 && u < 0xA0);
+      if (control) {
+        EXPECT_TRUE(u == '\r' || u == '\n') << "byte " << int(u);
+      }
+    }
+  }
+}
+
+TEST(Charset, AsciiAndLatinSets) {
+  // Plain ASCII: CP850 bytes unchanged, control bytes as '?'.
+  EXPECT_EQ(encode(Charset::kAscii, "J\x84sen\x1b"), "J\x84sen?");
+  // Latin-1: letters by their Latin-1 bytes, graphics without a form as '?'.
+  EXPECT_EQ(encode(Charset::kLatin1, "J\x84sen \xcd\x14\x15"), "J\xe4sen ?\xb6\xa7");
+  // Latin-9 has no currency sign (CP850 0xCF) where Latin-1 has it.
+  EXPECT_EQ(encode(Charset::kLatin1, "\xcf"), "\xa4");
+  EXPECT_EQ(encode(Charset::kLatin9, "\xcf\x8e"), "?\xc4");
+}
+
+TEST(Charset, CodesetNames) {
+  struct Case {
+    const char* name;
+    Charset cs;
+  } cases[] = {{"UTF-8", Charset::kUtf8},           {"utf8", Charset::kUtf8},
+               {"ANSI_X3.4-1968", Charset::kAscii}, {"ISO-8859-1", Charset::kLatin1},
+               {"ISO-8859-15", Charset::kLatin9},   {"KOI8-R", Charset::kAscii}};
+  for (const Case& c : cases) EXPECT_EQ(platform::charset_from_codeset(c.name), c.cs) << c.name;
+}
+
+TEST(Charset, DetectionLeavesTheProcessLocaleAtC) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(platform::detect_charset(), Charset::kUtf8);
+  EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(platform::detect_charset(), Charset::kAscii);
+  unsetenv("LC_ALL");
+}
+
+TEST(Charset, TypedLinesToCp850) {
+  EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\t\xe2\x82\xac!", Charset::kUtf8), "M\x84ki!");
+  EXPECT_EQ(platform::text_to_cp850("M\xe4ki\x1b", Charset::kLatin1), "M\x84ki");
+}
+
+}  // namespace
