@@ -203,13 +203,14 @@ TEST(Editor, TransformedTextIsWhatTheScreenShows) {
   EXPECT_EQ(con->screen_row(0), "KETTU");
 }
 
-TEST(Editor, EachKeyIsOneFlushOfOutput) {
+TEST(Editor, NeverFlushesWhileEditing) {
   ScopedMemoryConsole con;
   const int before = con->flush_count();
   edit(*con, "abc", {T("x"), T("y"), kLeft, kBackspace, kEnter});
-  // The redraw of a key is left buffered; the only flushes are the ones
-  // before the five key reads.
-  EXPECT_LE(con->flush_count() - before, 5);
+  // The device sends its buffer on by itself before each key read, so a
+  // key's whole redraw reaches the terminal as one write; a flush from the
+  // editor would split it and show half-drawn lines.
+  EXPECT_EQ(con->flush_count(), before);
 }
 
 }  // namespace
