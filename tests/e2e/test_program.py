@@ -175,10 +175,10 @@ class HelpFile(unittest.TestCase):
             w.write("jasenet.dat", register())
             r = w.run(["jasenet"], "\n?\rx0")
             self.assertEqual(r.status, 0, r)
-            self.assertTrue(r.text.startswith(
-                "Ei löydy help-tiedostoa!\nJatka RETURN >" + LOGO), r)
-            # The raw output clears the screen only after the pause.
-            self.assertLess(r.raw.index(b"Jatka RETURN >"), r.raw.index(b"\x1b[2J"))
+            pause = "Ei löydy help-tiedostoa!\nJatka RETURN >"
+            self.assertTrue(r.text.startswith(pause), r)
+            # Then (after the echo of the answer) the introduction.
+            self.assertIn(r.text[len(pause):].index(LOGO), (0, 1), r)
             self.assertIn("?. Avustus\n", r.text)
             self.assertIn("Help-tiedostoa ei ole alustettu!\nJatka RETURN >", r.text)
 

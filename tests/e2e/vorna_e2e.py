@@ -137,12 +137,27 @@ class Workdir:
         return Tmux(self.command(args), width=width, height=height, cwd=self.path, env=env)
 
 
-def program_pid(t):
-    """The process id of the program running in the Tmux t (the pane's
-    shell execs the program, so the pane's process is the program)."""
+def program_pid(t, timeout=10.0):
+    """The process id of the program running in the Tmux t: the process
+    running PROGRAM among the pane's process and its descendants."""
     out = subprocess.run(["tmux", "-L", t.socket, "display-message", "-p", "-t", t.target,
                           "#{pane_pid}"], stdout=subprocess.PIPE, check=True, timeout=30)
-    return int(out.stdout.decode().strip())
+    pane = int(out.stdout.decode().strip())
+    deadline = time.monotonic() + timeout
+    while True:
+        todo = [pane]
+        while todo:
+            pid = todo.pop()
+            try:
+                if os.path.basename(os.readlink("/proc/%d/exe" % pid)) == "vorna":
+                    return pid
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    todo += [int(c) for c in f.read().split()]
+            except (FileNotFoundError, ProcessLookupError, PermissionError):
+                pass
+        if time.monotonic() > deadline:
+            raise RuntimeError("no program process under the tmux pane %d" % pane)
+        time.sleep(0.05)
 
 
 class Running:
