@@ -74,5 +74,44 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
 
 
+def run_piped(keys, lang="C.UTF-8", args=()):
+    env = dict(os.environ, LC_ALL=lang, LANG=lang)
+    p = subprocess.run([PROBE] + list(args), input=keys, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, env=env, timeout=20)
+    return p.returncode, p.stdout
+
+
+def codes(out):
+    return [l.split()[1] for l in out.decode("latin-1").split("\r\n") if l.startswith("koodi")]
+
+
+class PipeTest(unittest.TestCase):
+    def test_keys_from_a_pipe_are_decoded_and_output_holds_no_control_sequences(self):
+        status, out = run_piped(b"a\x1b[A\x1bx\x7f\x08\xc3\xa4q")
+        self.assertEqual(status, 0)
+        self.assertEqual(codes(out), ["0061", "0010", "001B", "0078", "0008", "000B", "00E4", "0071"])
+        self.assertTrue(out.startswith("Jäsenrekisteri\r\n".encode()))
+        self.assertNotIn(b"\x1b", out)
+
+    def test_end_of_input_ends_the_program_with_status_3(self):
+        for keys, expected in [(b"", []), (b"a", ["0061"]), (b"a\x1b", ["0061", "001B"]),
+                               (b"\x1b[1;5", [])]:
+            status, out = run_piped(keys)
+            self.assertEqual(status, 3, keys)
+            self.assertEqual(codes(out), expected, keys)
+
+    def test_line_then_keys_share_one_input(self):
+        status, out = run_piped(b"M\xc3\xa4ki\nxq", args=["rivi"])
+        self.assertEqual(status, 0)
+        self.assertIn(b"tulos 2: 4D E4 6B 69", out)
+        self.assertEqual(codes(out), ["0078", "0071"])
+
+    def test_ascii_locale_gets_the_console_bytes_unchanged(self):
+        status, out = run_piped(b"\x84q", lang="C")
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith(b"J\x84senrekisteri\r\n"))
+        self.assertEqual(codes(out), ["00E4", "0071"])
+
+
 if __name__ == "__main__":
     unittest.main()
