@@ -133,7 +133,7 @@ class Browsing(unittest.TestCase):
         self.assertFalse(w.exists("j.bak"))
 
     def test_star_mask_steps_in_postal_code_order(self):
-        r, _ = self.run_keys("24*\r+++\x1b")
+        r, _ = self.run_keys("24*\r+++\r")
         self.assertEqual(shown(r.text), ["1", "2", "4", "3", "1"], r)
 
     def test_editing_and_deleting_keep_the_hit_list(self):
