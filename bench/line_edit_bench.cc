@@ -58,6 +58,21 @@ void BM_KasitteleLyhenteet(benchmark::State& state) {
 }
 BENCHMARK(BM_KasitteleLyhenteet);
 
+// The worst case: a key that expands to itself, so every key press runs
+// expansion up to its bound.
+void BM_KasitteleLyhenteetRajalle(benchmark::State& state) {
+  full_table();
+  aseta_lyhenne("z0", "");  // room for it in the full table
+  if (aseta_lyhenne("helsin", "helsin") != 0) state.SkipWithError("table full");
+  char buf[80];
+  for (auto _ : state) {
+    std::memcpy(buf, kLine.c_str(), kLine.size() + 1);
+    benchmark::DoNotOptimize(kasittele_lyhenteet(buf, sizeof(buf), true));
+  }
+  palauta_lyhenteet_alkutilaan();
+}
+BENCHMARK(BM_KasitteleLyhenteetRajalle);
+
 // Whole editor keys: moves, typing inside the full line (which pushes its
 // last character out), deletions; each with the processing and the redraw.
 void BM_EditorKey(benchmark::State& state) {
