@@ -24,7 +24,9 @@ int lopeta_syotto(const char* tiedosto);
 // Sets the transform for the next line read (null: none). 0.
 int aseta_rivin_muunnos(cMuunnos muunnos);
 // The input hook: edits one line in puskuri (koko bytes), whose text is the
-// starting text; writes the line end. Always RIVI_OK.
+// starting text; writes the line end. RIVI_OK for every line, also an empty
+// one or one ended with Esc or an arrow; RIVI_VIRHE only for a null buffer or
+// a size below 1.
 int lue_rivi_muokaten(char* puskuri, int koko);
 // The editor's transform, run on the whole line after every key: stops the
 // tidying once a special character appears, processes abbreviations, and
