@@ -34,9 +34,14 @@ class Descriptor {
   int fd_;
 };
 
-// The text of a header line as far as its first NUL, as a line read into a
-// character buffer gives it.
-std::string c_text(const std::string& line) { return std::string(line.c_str()); }
+// The full name in a header line: the text as far as its first NUL (as a
+// line read into a character buffer gives it), without trailing CRs, which
+// would not survive the next load.
+std::string full_name(const std::string& line) {
+  std::string s(line.c_str());
+  while (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
 
 // The leading decimal integer of s (white space before it allowed, trailing
 // text ignored), clamped to the int range; oletus when s holds none.
@@ -73,7 +78,7 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
   if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
     return "Ei koko nimeä tiedostossa!"_l1;
   }
-  std::string koko = c_text(rivi);
+  std::string koko = full_name(rivi);
   if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
     return "Ei maksimikokoa tiedoston alussa!";
   }

@@ -49,6 +49,9 @@ TEST_F(RegisterFile, HeaderLines) {
       {"Kerho\n1\n" + members, "", "Kerho", 3},
       {"Kerho\n99999999999\n" + members, "Taulukolle ei saada varattua tilaa muistista!"_l1, "", 0},
       {std::string("Ke\0rho\n2\n", 9) + members, "", "Ke", 3},
+      // A CR left at the end of the name after the NUL cut would be lost on
+      // the next load, so it goes at once.
+      {std::string("Kerho\r\0x\n2\n", 11) + members, "", "Kerho", 3},
   };
   for (const Case& c : cases) {
     Write("r.dat", c.content);
