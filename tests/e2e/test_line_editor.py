@@ -117,6 +117,18 @@ class LineEditorInTerminal(unittest.TestCase):
             # The restored default stands on the line, the typed rest erased.
             self.assertEqual(p.t.lines()[0], PROMPT + "Kettu Ari")
 
+    def test_alt_backspace_restores_and_editing_goes_on(self):
+        with Probe("Kettu Ari") as p:
+            p.expect("Kettu Ari", column=10)
+            p.t.send_text("abc")
+            p.expect("abc", column=13)
+            p.t.send_keys("M-BSpace")
+            p.expect("Kettu Ari", column=10)  # restored, the cursor at its start
+            p.t.send_text("x")
+            p.expect("xKettu Ari", column=11)
+            p.t.send_keys("Enter")
+            self.assertEqual(p.answer(), (hexof("xKettu Ari"), 2))
+
     def test_up_arrow_answers_caret(self):
         with Probe("Kettu Ari") as p:
             p.expect("Kettu Ari", column=10)
