@@ -88,6 +88,24 @@ class Screens(unittest.TestCase):
             self.assertEqual(w.read("uusi.dat"), "Kerho\n0\n")
 
 
+    def test_esc_at_the_name_prompt_answers_q(self):
+        with Workdir() as w:
+            with w.tmux([]) as t:
+                t.wait_for("Anna vornan nimi>")
+                t.send_keys("Escape")
+                t.wait_for("Tiedostoa q.dat ei ole!")
+                t.send_keys("e")
+                t.wait_for(lambda s: s.rstrip().endswith("Anna vornan nimi>q.dat"))
+                # A space replaces the name and is tidied away: no name.
+                t.send_keys("Space", "Enter")
+                t.wait_for("Tiedoston nimeä ei annettu")
+                t.wait_for("Paina jotakin!")
+                self.assertIsNone(t.exit_status())  # waits for the key
+                t.send_keys("x")
+                self.assertEqual(t.wait_exit(), 1)
+            self.assertEqual(sorted(os.listdir(w.path)), ["vorna.hlp"])
+
+
 class Help(unittest.TestCase):
     def test_missing_help_file_pauses_before_the_screen_is_cleared(self):
         with Workdir(help=False) as w:
