@@ -166,6 +166,11 @@ OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
 }
 
 void OutputEncoder::encode(std::string_view cp850, std::string& out) const {
+  CursorTracker unused;
+  encode(cp850, out, unused);
+}
+
+void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTracker& tracker) const {
   const char* p = cp850.data();
   const char* end = p + cp850.size();
   while (p < end) {
@@ -175,9 +180,18 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out) const {
            static_cast<unsigned char>(*p) < 0x7F)
       ++p;
     out.append(run, static_cast<std::size_t>(p - run));
+    tracker.advance_plain(p - run);
     if (p == end) break;
-    const Form& f = forms_[static_cast<unsigned char>(*p++)];
+    unsigned char b = static_cast<unsigned char>(*p++);
+    const Form& f = forms_[b];
     out.append(f.bytes, f.length);
+    if (b == '\n') {
+      tracker.new_line();
+    } else if (b == '\r') {
+      tracker.carriage_return();
+    } else {
+      tracker.advance_plain(1);
+    }
   }
 }
 

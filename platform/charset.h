@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cursor_tracker.h"
+
 namespace platform {
 
 enum class Charset {
@@ -42,6 +44,8 @@ class OutputEncoder {
   explicit OutputEncoder(Charset charset);
   Charset charset() const { return charset_; }
   void encode(std::string_view cp850, std::string& out) const;
+  // The same, moving tracker along with the text in the same pass.
+  void encode(std::string_view cp850, std::string& out, CursorTracker& tracker) const;
 
  private:
   struct Form {

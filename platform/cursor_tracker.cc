@@ -16,26 +16,31 @@ void CursorTracker::line_feed() {
   if (rows_ == 0 || row_ + 1 < rows_) ++row_;
 }
 
+void CursorTracker::advance_plain(long n) {
+  while (n > 0) {
+    if (col_ >= columns_) {
+      col_ = 0;
+      line_feed();
+    }
+    long take = std::min<long>(n, columns_ - col_);
+    col_ += static_cast<int>(take);
+    n -= take;
+  }
+}
+
 void CursorTracker::advance(std::string_view cp850) {
   const char* p = cp850.data();
   const char* end = p + cp850.size();
   while (p < end) {
     const char* brk = p;
     while (brk < end && *brk != '\r' && *brk != '\n') ++brk;
-    // A run of ordinary characters.
-    int n = static_cast<int>(brk - p);
-    while (n > 0) {
-      if (col_ >= columns_) {
-        col_ = 0;
-        line_feed();
-      }
-      int take = std::min(n, columns_ - col_);
-      col_ += take;
-      n -= take;
-    }
+    advance_plain(brk - p);
     if (brk == end) break;
-    if (*brk == '\n') line_feed();
-    col_ = 0;
+    if (*brk == '\n') {
+      new_line();
+    } else {
+      carriage_return();
+    }
     p = brk + 1;
   }
 }

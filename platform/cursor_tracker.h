@@ -15,6 +15,13 @@ class CursorTracker {
 
   void resize(int columns, int rows);
   void advance(std::string_view cp850);
+  // The same, piece by piece: n ordinary characters; a '\r'; a '\n'.
+  void advance_plain(long n);
+  void carriage_return() { col_ = 0; }
+  void new_line() {
+    line_feed();
+    col_ = 0;
+  }
   // Cursor to column, row (from 1), cut to the screen.
   void move(int column, int row);
   // 1-based, as a terminal reports it.

@@ -389,8 +389,11 @@ bool Terminal::read_line(std::string& line) {
 
 void Terminal::write(std::string_view cp850) {
   check_resize();
-  if (!output_broken_) encoder_.encode(cp850, out_);
-  tracker_.advance(cp850);
+  if (output_broken_) {
+    tracker_.advance(cp850);
+  } else {
+    encoder_.encode(cp850, out_, tracker_);
+  }
   if (out_.size() >= kFlushAt) flush();
 }
 

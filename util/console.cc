@@ -39,39 +39,50 @@ constexpr Nappainkartta nappainkartta[] = {
     {laajennettu(0x0E), KOODI_ALT_BACKSPACE},
 };
 
-// Writes n characters already in the DOS code page: line by line at each
-// '\n', clipped before column max_x, CR LF and a cursor read after each line
-// end. The lines are found with memchr rather than the shared tokenizer so
-// that writing never disturbs a caller's own cutting loop.
+// latin1_dos for every byte value, so that long texts convert with one
+// lookup per character.
+const char* dos_taulu() {
+  static const struct Taulu {
+    char merkit[256];
+    Taulu() {
+      for (int c = 0; c < 256; ++c) merkit[c] = latin1_dos(static_cast<char>(c));
+    }
+  } taulu;
+  return taulu.merkit;
+}
+
+// Writes n Latin-1 characters (no NUL among them) at the cursor: line by
+// line at each '\n', each line clipped before column max_x and converted to
+// the DOS code page, CR LF and a cursor read after each line end. Lines are
+// found with memchr rather than the shared tokenizer, so that writing never
+// disturbs a caller's own cutting loop.
 void kirjoita_rivit(const char* teksti, std::size_t n) {
   platform::ConsoleDevice& laite = platform::console_device();
+  const char* taulu = dos_taulu();
   const char* p = teksti;
   const char* loppu = teksti + n;
   for (;;) {
     const char* rivinvaihto =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(loppu - p)));
     const char* rivin_loppu = rivinvaihto ? rivinvaihto : loppu;
-    int pituus = static_cast<int>(rivin_loppu - p);
+    long pituus = rivin_loppu - p;
     if (kursori_x + pituus >= max_x) pituus = max_x - kursori_x;
-    if (pituus < 0) pituus = 0;
     if (pituus > 0) {
-      laite.write(std::string_view(p, static_cast<std::size_t>(pituus)));
-      kursori_x += pituus;
+      kursori_x += static_cast<int>(pituus);
+      char dos[KIRJOITA_ENINTAAN + 1];
+      while (pituus > 0) {
+        long osa = pituus < KIRJOITA_ENINTAAN ? pituus : KIRJOITA_ENINTAAN;
+        for (long i = 0; i < osa; ++i) dos[i] = taulu[static_cast<unsigned char>(p[i])];
+        laite.write(std::string_view(dos, static_cast<std::size_t>(osa)));
+        p += osa;
+        pituus -= osa;
+      }
     }
     if (!rivinvaihto) return;
     laite.write("\r\n");
     kursori(kursori_x, kursori_y);
     p = rivinvaihto + 1;
   }
-}
-
-// Converts n (<= 299) Latin-1 characters to the DOS code page and writes them.
-void kirjoita_latin1(const char* teksti, std::size_t n) {
-  char puskuri[KIRJOITA_ENINTAAN + 1];
-  std::memcpy(puskuri, teksti, n);
-  puskuri[n] = '\0';
-  latin1_dos(puskuri);
-  kirjoita_rivit(puskuri, n);
 }
 
 }  // namespace
@@ -100,7 +111,7 @@ int tyhjenna_naytto() {
 
 int kirjoita(const char* teksti) {
   if (!teksti) return 0;
-  kirjoita_latin1(teksti, strnlen(teksti, KIRJOITA_ENINTAAN));
+  kirjoita_rivit(teksti, strnlen(teksti, KIRJOITA_ENINTAAN));
   return 0;
 }
 
@@ -149,27 +160,26 @@ int sulje_naytto() { return 0; }
 wstreambuf::~wstreambuf() = default;
 
 wstreambuf::int_type wstreambuf::overflow(int_type c) {
+  // kirjoita of the one-character text c (a NUL writes nothing).
   if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    char teksti[2] = {traits_type::to_char_type(c), '\0'};
-    kirjoita(teksti);
+    char merkki = traits_type::to_char_type(c);
+    if (merkki != '\0') kirjoita_rivit(&merkki, 1);
   }
   return 0;
 }
 
 // Writing the characters one at a time through kirjoita would cut nothing
-// (each call gets one character) and would skip a NUL; so the run is passed
-// on in pieces of at most 299 characters, split at NULs, with the same result.
+// (each call gets one character) and would skip a NUL; so every run between
+// NULs is written whole, with the same result on the screen.
 std::streamsize wstreambuf::xsputn(const char* s, std::streamsize n) {
-  std::streamsize i = 0;
-  while (i < n) {
-    if (s[i] == '\0') {
-      ++i;
-      continue;
-    }
-    std::streamsize j = i;
-    while (j < n && j - i < KIRJOITA_ENINTAAN && s[j] != '\0') ++j;
-    kirjoita_latin1(s + i, static_cast<std::size_t>(j - i));
-    i = j;
+  const char* p = s;
+  const char* loppu = s + n;
+  while (p < loppu) {
+    const char* nul =
+        static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(loppu - p)));
+    const char* osan_loppu = nul ? nul : loppu;
+    if (osan_loppu > p) kirjoita_rivit(p, static_cast<std::size_t>(osan_loppu - p));
+    p = nul ? nul + 1 : loppu;
   }
   return n;
 }
