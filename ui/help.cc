@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstring>
 
 #include "util/latin1.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-constexpr int NIMEN_KOKO = 80;
+// Room for a whole Linux path: the program's own path is absolute when it
+// was found through PATH, and a cut name would be some other file.
+constexpr int NIMEN_KOKO = PATH_MAX;
 constexpr int RIVIN_KOKO = 90;
 constexpr int AVAIMEN_KOKO = 60;
 constexpr int VASTAUKSEN_KOKO = 60;
@@ -187,17 +190,17 @@ cHelp::~cHelp() { help_tiedosto = nullptr; }
 
 void cHelp::alusta_help(const char* ohjelman_nimi) {
   help_tiedosto = nullptr;
-  kopioi(help_nimi, NIMEN_KOKO, ohjelman_nimi);
+  bool mahtuu = kopioi(help_nimi, NIMEN_KOKO, ohjelman_nimi) == 0;
   // Only the file-name part is lower-cased and cut at ".exe": directory
   // names are case-sensitive here and may contain ".exe" themselves.
   char* nimi = help_nimi + nimen_alku(help_nimi);
   pieneksi(nimi);
   char* exe = std::strstr(nimi, ".exe");
   if (exe) *exe = '\0';
-  liita(help_nimi, NIMEN_KOKO, HELP_TARKENNE);
-  if (nimi != help_nimi && voi_lukea(nimi)) {
+  mahtuu = liita(help_nimi, NIMEN_KOKO, HELP_TARKENNE) == 0 && mahtuu;
+  if (mahtuu && nimi != help_nimi && voi_lukea(nimi)) {
     help_tiedosto = nimi;
-  } else if (voi_lukea(help_nimi)) {
+  } else if (mahtuu && voi_lukea(help_nimi)) {
     help_tiedosto = help_nimi;
   } else {
     help_ilmoitus("Ei löydy help-tiedostoa!"_l1);

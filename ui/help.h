@@ -18,8 +18,8 @@ constexpr int SIVUN_RIVIT = 23;
 
 // --- State of the help module (one for the whole program) ---
 
-// Name of the help file in use (points into the module's 80-byte name
-// buffer); null when no help file is available.
+// Name of the help file in use (points into the module's name buffer, which
+// holds a whole path); null when no help file is available.
 extern const char* help_tiedosto;
 // Lines written on the current page.
 extern int rivilaskuri;

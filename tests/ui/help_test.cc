@@ -268,6 +268,14 @@ TEST_F(HelpTest, HelpFileNameComesFromTheProgramName) {
   EXPECT_EQ(con_->output(), "");
 }
 
+TEST_F(HelpTest, LongProgramPathFindsItsHelpFile) {
+  const std::string kansio = std::string(120, 'a') + "/" + std::string(120, 'b');
+  kirjoita_tiedosto(kansio + "/vorna.hlp", {"[X]"});
+  ohje_.alusta_help((kansio + "/vorna").c_str());
+  ASSERT_NE(help_tiedosto, nullptr);
+  EXPECT_EQ(help_tiedosto, kansio + "/vorna.hlp");
+}
+
 TEST_F(HelpTest, HelpFileInWorkingDirectoryWinsOverTheProgramsOwn) {
   kirjoita_tiedosto("ohj/vorna.hlp", {"[X]", "ohjelman"});
   kirjoita_tiedosto("vorna.hlp", {"[X]", "oma"});
