@@ -153,6 +153,7 @@ class Terminal : public ConsoleDevice {
   std::string out_;
   bool at_end_ = false;
   bool output_broken_ = false;
+  bool closed_ = false;
   bool position_known_;
   bool queries_work_ = true;
 };
@@ -181,6 +182,7 @@ Terminal::Terminal()
 }
 
 void Terminal::enter_raw() {
+  closed_ = false;
   if (!in_tty_) return;
   if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
   mode_->raw();
@@ -189,6 +191,7 @@ void Terminal::enter_raw() {
 void Terminal::shutdown() {
   flush();
   mode_.reset();
+  closed_ = true;
 }
 
 void Terminal::update_size() {
@@ -394,7 +397,9 @@ void Terminal::write(std::string_view cp850) {
   } else {
     encoder_.encode(cp850, out_, tracker_);
   }
-  if (out_.size() >= kFlushAt) flush();
+  // After shutdown (static destructors may still write) nothing would send
+  // the buffer on later.
+  if (out_.size() >= kFlushAt || closed_) flush();
 }
 
 void Terminal::clear_screen() {

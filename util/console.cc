@@ -184,6 +184,11 @@ std::streamsize wstreambuf::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
+int wstreambuf::sync() {
+  platform::console_device().flush();
+  return 0;
+}
+
 // Built before every ordinary static object of the program (and destroyed
 // after them), so that other static initialisers and destructors may write
 // to the console.

@@ -49,6 +49,8 @@ int sulje_naytto();
 // Stream buffer without a buffer area: every character goes through kirjoita.
 // A run of characters is handed over in one piece (xsputn); the screen shows
 // exactly what writing them one by one through kirjoita would show.
+// std::flush (and std::endl) sends the console's buffered output on at once,
+// one system call each: end bulk lines with '\n'.
 class wstreambuf : public std::streambuf {
  public:
   ~wstreambuf() override;
@@ -56,6 +58,7 @@ class wstreambuf : public std::streambuf {
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
 };
 
 // The program's console output stream.

@@ -32,6 +32,8 @@ class TerminalTest(unittest.TestCase):
         with Tmux(PROBE + AFTER, width=80, height=40) as t:
             screen = t.wait_for("Valmis")
             self.assertIn("Jäsenrekisteri", screen)
+            # The escape sequence in the name is shown, not obeyed.
+            self.assertIn("Nimi: Matti←[2J☺", screen)
             # Up arrow, Backspace (sends the erase character 0x7F),
             # Ctrl+Backspace (0x08), ä, Delete, Home (both forms), and Esc.
             steps = [(["Up"], "0010"), (["BSpace"], "0008"), (["C-h"], "000B"),

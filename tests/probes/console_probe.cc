@@ -1,7 +1,7 @@
-// A small program for terminal tests: writes a title through the console
-// stream, then shows the code of every key read through the key map until
-// the key q; with the argument "rivi" it first reads one line through the
-// start-up line reader and shows its bytes.
+// A small program for terminal tests: writes a title and a name holding
+// control bytes through the console stream, then shows the code of every key read through the key
+// map until the key q; with the argument "rivi" it first reads one line through the start-up line
+// reader and shows its bytes.
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +25,9 @@ void nayta_tavut(const char* otsake, const char* teksti) {
 
 int main(int argc, char** argv) {
   konsoli << "Jäsenrekisteri"_l1 << '\n';
+  // A name as a register file may hold it: the screen shows it, and the
+  // escape sequence inside it must not clear the screen.
+  konsoli << "Nimi: Matti\x1b[2J\x01" << '\n';
   if (argc > 1 && std::strcmp(argv[1], "rivi") == 0) {
     konsoli << "Rivi:" << std::flush;
     char rivi[80];

@@ -197,6 +197,9 @@ TEST(Konsoli, FormattedOutputGoesThroughTheClippingWriter) {
   konsoli << 42 << ' ' << "Öljy"_l1 << '\n' << std::string(90, 'y');
   EXPECT_EQ(con->screen_row(0), "42 \x99ljy");
   EXPECT_EQ(con->screen_row(1), std::string(79, 'y'));
+  EXPECT_EQ(con->flush_count(), 0);  // writing alone never flushes
+  konsoli << std::flush;
+  EXPECT_EQ(con->flush_count(), 1);
 }
 
 }  // namespace
