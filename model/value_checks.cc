@@ -1,6 +1,8 @@
 #include "model/value_checks.h"
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +85,12 @@ char* int_jonoksi(char* buf, int koko, int luku, const char* muoto) {
     }
   }
   char jono[64];
-  std::snprintf(jono, sizeof jono, muoto ? muoto : "%d", luku);
+  if (!muoto || std::strcmp(muoto, "%d") == 0) {
+    // The common format without the cost of a printf: the same digits.
+    *std::to_chars(jono, jono + sizeof jono - 1, luku).ptr = '\0';
+  } else {
+    std::snprintf(jono, sizeof jono, muoto, luku);
+  }
   kopioi(buf, koko, jono);
   return buf;
 }
@@ -98,7 +105,14 @@ char* double_jonoksi(char* buf, int koko, double luku, const char* muoto) {
   }
   // Large enough for "%f" of the largest double (309 digits and decimals).
   char jono[400];
-  std::snprintf(jono, sizeof jono, muoto ? muoto : "%lf", luku);
+  if (muoto && std::strcmp(muoto, "%4.2lf") == 0 && std::isfinite(luku)) {
+    // The money format without the cost of a printf: to_chars with a
+    // precision rounds exactly as printf does, and two decimals always
+    // give at least four characters, so the width adds nothing.
+    *std::to_chars(jono, jono + sizeof jono - 1, luku, std::chars_format::fixed, 2).ptr = '\0';
+  } else {
+    std::snprintf(jono, sizeof jono, muoto ? muoto : "%lf", luku);
+  }
   kopioi(buf, koko, jono);
   return buf;
 }
@@ -149,7 +163,16 @@ int tarkista_ppkkvv(const char* jono, int vuosisata) {
   for (int i = 0; i < 6; ++i)
     if (!jono[i]) return 1;
   int pv = 0, kk = 0, vv = 0;
-  if (std::sscanf(jono, "%2d%2d%2d", &pv, &kk, &vv) != 3) return 1;
+  auto numero = [](char c) { return c >= '0' && c <= '9'; };
+  if (numero(jono[0]) && numero(jono[1]) && numero(jono[2]) && numero(jono[3]) &&
+      numero(jono[4]) && numero(jono[5])) {
+    // Six digits, the usual case: what the scan below reads, without it.
+    pv = (jono[0] - '0') * 10 + (jono[1] - '0');
+    kk = (jono[2] - '0') * 10 + (jono[3] - '0');
+    vv = (jono[4] - '0') * 10 + (jono[5] - '0');
+  } else if (std::sscanf(jono, "%2d%2d%2d", &pv, &kk, &vv) != 3) {
+    return 1;
+  }
   int vuosi = 0;
   if (__builtin_add_overflow(vuosisata, vv, &vuosi)) return 1;
   return tarkista_pvm(cPvm{pv, kk, vuosi});
