@@ -164,8 +164,8 @@ int tarkista_ppkkvv(const char* jono, int vuosisata) {
     if (!jono[i]) return 1;
   int pv = 0, kk = 0, vv = 0;
   auto numero = [](char c) { return c >= '0' && c <= '9'; };
-  if (numero(jono[0]) && numero(jono[1]) && numero(jono[2]) && numero(jono[3]) &&
-      numero(jono[4]) && numero(jono[5])) {
+  if (numero(jono[0]) && numero(jono[1]) && numero(jono[2]) && numero(jono[3]) && numero(jono[4]) &&
+      numero(jono[5])) {
     // Six digits, the usual case: what the scan below reads, without it.
     pv = (jono[0] - '0') * 10 + (jono[1] - '0');
     kk = (jono[2] - '0') * 10 + (jono[3] - '0');
