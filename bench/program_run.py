@@ -1,0 +1,362 @@
+#!/usr/bin/python3
+"""Speed and scale of the real program, side by side with the tools a user
+would pick instead.
+
+For each register size it generates a register with the build's
+generate_register tool, runs build/vorna with keys through a pipe and its
+output to /dev/null for four tasks, runs the peer tools on the same member
+lines, and measures the median wall time and the peak memory (the maximum
+resident set size of the child, from wait4) over a few runs. Then the
+listing of 10 000 members through a pseudo-terminal (script) against cat of
+the same text through the same kind of terminal. Prints one table and writes
+it as Markdown to the results file.
+
+Every task is checked once, outside the timed runs, so a run that did not do
+the work (a wrong key, a failed load) stops the benchmark instead of giving a
+fast figure.
+
+    program_run.py --build DIR --work DIR --results FILE [--runs N] [--sizes 1000,...]
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+
+ESC = b"\x1b"
+# Keys of the four tasks, as a user types them at the menu.
+KEYS = {
+    # open the register, leave at once (nothing changed, nothing saved)
+    "open": b"0",
+    # command 2, field key 1 (name), mask "*", one step forward, Esc leaves
+    "search": b"2" b"1" b"*\r" b"+" + ESC + b"0",
+    # command 3 lists every member, any key returns to the menu
+    "print": b"3" b"x" b"0",
+    # command 1: a name, "." accepts the remaining fields, K adds, an empty
+    # name ends the command; leaving saves (backup and save)
+    "add": b"1" b"Penkki Testaaja\r" b".\r" b"K" b"\r" b"0",
+}
+TASKS = ["open", "search", "print", "add"]
+PEERS = ["cat", "wc", "sort", "sqlite", "awk"]
+TASK_TEXT = {
+    "open": "open and leave",
+    "search": 'command 2, name "*", one "+"',
+    "print": "command 3, listing",
+    "add": "add one, save",
+    "cat": "cat",
+    "wc": "wc -l",
+    "sort": "LC_ALL=C sort -s -t'|' -k2,2",
+    "sqlite": "sqlite3 .import (in memory)",
+    "awk": "awk display form",
+}
+SQL_TABLE = ("CREATE TABLE jasenet(tunnus, nimi, hetu, katu, postinumero, postiosoite, koti, "
+             "tyo, auto, vuosi, maksu, maksettu, lisatietoja, loppu);")
+ADDED = "Penkki Testaaja"
+PROGRAM_ENV = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
+
+
+def fail(msg):
+    sys.exit("program_run: " + msg)
+
+
+class Run:
+    """One finished child: wall seconds, peak RSS in KiB, exit status."""
+
+    def __init__(self, wall, peak_kib, status):
+        self.wall, self.peak_kib, self.status = wall, peak_kib, status
+
+
+def measure(cmd, cwd, stdin_path=None, env=None, stdout=subprocess.DEVNULL):
+    """Runs cmd once with stdin from a file (or /dev/null). The peak memory
+    comes from /usr/bin/time, a small program of its own: a child forked
+    straight from this interpreter would count the interpreter's pages."""
+    peak_file = os.path.join(cwd, ".peak")
+    with open(stdin_path or os.devnull, "rb") as inp:
+        start = time.perf_counter()
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + cmd, cwd=cwd,
+                              stdin=inp, stdout=stdout, stderr=subprocess.DEVNULL, env=env)
+        wall = time.perf_counter() - start
+    with open(peak_file) as f:
+        peak_kib = int(f.read().split()[-1])
+    os.remove(peak_file)
+    return Run(wall, peak_kib, proc.returncode)
+
+
+class Size:
+    """The files of one register size in the work folder."""
+
+    def __init__(self, work, n):
+        self.n = n
+        self.dir = os.path.join(work, str(n))
+        os.makedirs(self.dir, exist_ok=True)
+        self.master = os.path.join(self.dir, "master.dat")
+        self.register = os.path.join(self.dir, "jasenet.dat")
+        self.backup = os.path.join(self.dir, "jasenet.bak")
+        self.lines = os.path.join(self.dir, "jasenet.txt")
+
+    def generate(self, build):
+        subprocess.run([os.path.join(build, "bench", "generate_register"), str(self.n),
+                        self.master], check=True)
+        with open(self.master, "rb") as f:
+            data = f.read()
+        cut = data.index(b"\n", data.index(b"\n") + 1) + 1  # after the two header lines
+        with open(self.lines, "wb") as f:
+            f.write(data[cut:])
+        self.file_bytes = len(data)
+        self.restore()
+
+    def restore(self):
+        """A fresh copy of the register, no backup: every run starts alike."""
+        for p in (self.register, self.backup):
+            if os.path.exists(p):
+                os.remove(p)
+        shutil.copyfile(self.master, self.register)
+
+
+def keys_file(work, task):
+    path = os.path.join(work, "keys-" + task)
+    if not os.path.exists(path):
+        with open(path, "wb") as f:
+            f.write(KEYS[task])
+    return path
+
+
+def command(task, build, size):
+    """The command line of a task or peer, and its stdin file (or None)."""
+    vorna = os.path.join(build, "vorna")
+    if task in KEYS:
+        return [vorna, "jasenet"], keys_file(os.path.dirname(size.dir), task)
+    lines = size.lines
+    return {
+        "cat": ["cat", lines],
+        "wc": ["wc", "-l", lines],
+        "sort": ["env", "LC_ALL=C", "sort", "-s", "-t|", "-k2,2", lines],
+        "sqlite": ["sqlite3", ":memory:", "-cmd", SQL_TABLE, "-cmd", ".separator |",
+                   ".import '%s' jasenet" % lines],
+        "awk": ["awk", "-f", os.path.join(HERE, "program_display.awk"), lines],
+    }[task], None
+
+
+def run_task(task, build, size):
+    cmd, stdin_path = command(task, build, size)
+    if task == "add":
+        size.restore()
+    return measure(cmd, size.dir, stdin_path, PROGRAM_ENV if task in KEYS else None)
+
+
+def check_tasks(build, size):
+    """Runs each task once with its output captured and checks that it did
+    the work it is timed for."""
+    n = size.n
+    for task in TASKS:
+        size.restore()
+        cmd, stdin_path = command(task, build, size)
+        out_path = os.path.join(size.dir, "out-" + task)
+        with open(out_path, "wb") as out:
+            r = measure(cmd, size.dir, stdin_path, PROGRAM_ENV, stdout=out)
+        with open(out_path, "rb") as f:
+            text = f.read().decode("cp850").replace("\r", "")
+        os.remove(out_path)
+        if r.status != 0:
+            fail("%s at %d: exit status %d" % (task, n, r.status))
+        if ("Vornassa Vornan Testikerho ry on %d j\u00e4sent\u00e4." % n) not in text:
+            fail("%s at %d: the menu does not show %d members" % (task, n, n))
+        if task == "search":
+            if "+ = seuraava (%d), - = edellinen (1)" % (n - 2) not in text:
+                fail("search at %d: no step through all members" % n)
+        if task == "print":
+            shown = text.count("\n#")
+            if shown < n or "\n  Liittynyt " not in text:
+                fail("print at %d: %d members listed" % (n, shown))
+        if task == "add":
+            with open(size.register, "rb") as f:
+                saved = f.read().decode("latin-1").split("\n")
+            if len(saved) != n + 4 or ADDED not in saved[-2]:
+                fail("add at %d: register not saved with the new member" % n)
+            with open(size.backup, "rb") as f, open(size.master, "rb") as g:
+                if f.read() != g.read():
+                    fail("add at %d: the backup is not the old register" % n)
+    size.restore()
+    sql = subprocess.run(["sqlite3", ":memory:", "-cmd", SQL_TABLE, "-cmd", ".separator |",
+                          "-cmd", ".import '%s' jasenet" % size.lines,
+                          "SELECT count(*) FROM jasenet;"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+    if sql.stdout.strip() != str(n).encode() or sql.stderr:
+        fail("sqlite3 import at %d: %r %r" % (n, sql.stdout, sql.stderr[:200]))
+    awk = subprocess.run(command("awk", build, size)[0], stdout=subprocess.PIPE, check=True)
+    if awk.stdout.count(b"\n#") != n:
+        fail("awk display form at %d" % n)
+
+
+def script_run(shell_cmd, keys, cwd, env):
+    """Runs shell_cmd under `script -qc ... /dev/null`, a pseudo-terminal
+    that nobody answers, typing keys into it. Standard input stays open
+    until script ends, as with a user at a keyboard (at an end of input
+    script waits before passing it on). Returns the wall time and output."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(["script", "-qc", shell_cmd, "/dev/null"], cwd=cwd, env=env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    proc.stdin.write(keys)
+    proc.stdin.flush()
+    out = proc.stdout.read()
+    _, status, _ = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.stdin.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        fail("script %r: status %d" % (shell_cmd, os.waitstatus_to_exitcode(status)))
+    return wall, out
+
+
+def pty_listing(build, work, runs):
+    """Command 3 for 10 000 members through a pseudo-terminal, against cat
+    of the same text through the same kind of terminal."""
+    size = Size(work, 10000)
+    if not os.path.exists(size.master):
+        size.generate(build)
+    env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm")
+    vorna = "%s jasenet" % os.path.join(build, "vorna")
+    _, text = script_run(vorna, KEYS["print"], size.dir, env)
+    if text.count(b"\n#") < 10000:
+        fail("pty listing: %d members shown" % text.count(b"\n#"))
+    shown = os.path.join(size.dir, "pty-text")
+    with open(shown, "wb") as f:
+        f.write(text)
+    prog, cat = [], []
+    for _ in range(runs):
+        prog.append(script_run(vorna, KEYS["print"], size.dir, env)[0])
+        cat.append(script_run("cat pty-text", KEYS["print"], size.dir, env)[0])
+    return statistics.median(prog), statistics.median(cat), len(text)
+
+
+def fmt_s(x):
+    return "%.3f" % x if x < 10 else "%.2f" % x
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--results", required=True)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--sizes", default="1000,10000,100000,1000000")
+    a = ap.parse_args()
+    build, work = os.path.abspath(a.build), os.path.abspath(a.work)
+    sizes = [int(s) for s in a.sizes.split(",")]
+    began = time.time()
+
+    med, peak, files = {}, {}, {}
+    for n in sizes:
+        size = Size(work, n)
+        size.generate(build)
+        files[n] = size.file_bytes
+        check_tasks(build, size)
+        walls = {t: [] for t in TASKS + PEERS}
+        peaks = {t: 0 for t in TASKS + PEERS}
+        for _ in range(a.runs):
+            for t in TASKS + PEERS:
+                r = run_task(t, build, size)
+                if r.status != 0:
+                    fail("%s at %d: exit status %d" % (t, n, r.status))
+                walls[t].append(r.wall)
+                peaks[t] = max(peaks[t], r.peak_kib)
+        for t in walls:
+            med[t, n] = statistics.median(walls[t])
+            peak[t, n] = peaks[t]
+        print("%8d members: %s" % (n, "  ".join("%s %s" % (t, fmt_s(med[t, n]))
+                                                  for t in TASKS + PEERS)), flush=True)
+        if n != 10000:  # the terminal listing reuses the 10 000-member register
+            shutil.rmtree(size.dir)
+    pty_prog, pty_cat, pty_bytes = pty_listing(build, work, a.runs)
+    elapsed = time.time() - began
+
+    out = []
+    w = out.append
+    commit = subprocess.run(["git", "-C", SOURCE, "rev-parse", "--short", "HEAD"],
+                            stdout=subprocess.PIPE, text=True).stdout.strip()
+    dirty = subprocess.run(["git", "-C", SOURCE, "status", "--porcelain", "--untracked-files=no"],
+                           stdout=subprocess.PIPE, text=True).stdout.strip()
+    cpu = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    w("# Program benchmark results")
+    w("")
+    w("Written by `bench/run.sh` on %s UTC; commit %s%s; %s, %d CPUs, Linux %s; "
+      "median of %d runs per figure; whole run %.0f s." %
+      (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), commit,
+       " (with local changes)" if dirty else "", cpu, os.cpu_count(), platform.release(),
+       a.runs, elapsed))
+    w("")
+    w("Time is wall time in seconds, memory the peak resident set in MiB. The program "
+      "reads its keys from a pipe and writes to /dev/null; the peers read the member lines "
+      "(the register without its two header lines) and write to /dev/null.")
+    w("")
+    w("| Task | " + " | ".join("%d: s | MiB" % n for n in sizes) + " | growth 100k->1M |")
+    w("|---|" + "---:|---:|" * len(sizes) + "---:|")
+    for t in TASKS + PEERS:
+        cells = " | ".join("%s | %.1f" % (fmt_s(med[t, n]), peak[t, n] / 1024) for n in sizes)
+        grow = ("%.1fx" % (med[t, 1000000] / med[t, 100000])
+                if 100000 in sizes and 1000000 in sizes else "-")
+        w("| %s | %s | %s |" % (TASK_TEXT[t], cells, grow))
+    w("| register file (MiB) | " + " | ".join("%.1f | " % (files[n] / 2**20) for n in sizes) +
+      " |")
+    w("")
+
+    def ratios(n):
+        o = med["open", n]
+        return {
+            "open / sqlite3 .import": (o / med["sqlite", n], 0.25),
+            "(search - open) / sort": ((med["search", n] - o) / med["sort", n], 0.5),
+            "(listing - open) / awk": ((med["print", n] - o) / med["awk", n], 0.5),
+            "add and save / open": (med["add", n] / o, 2.0),
+            "peak memory / file size": (max(peak[t, n] for t in TASKS) * 1024 / files[n], 6.0),
+        }
+
+    w("Ratios against the peers in the same run (target for 1 000 000 members in brackets):")
+    w("")
+    names = list(ratios(sizes[0]).keys())
+    w("| Ratio | " + " | ".join(str(n) for n in sizes) + " | target | met at the largest |")
+    w("|---|" + "---:|" * len(sizes) + "---:|---|")
+    verdicts = []
+    for name in names:
+        vals = [ratios(n)[name][0] for n in sizes]
+        target = ratios(sizes[-1])[name][1]
+        ok = vals[-1] <= target
+        verdicts.append((name, ok))
+        w("| %s | %s | <= %.2f | %s |" % (name, " | ".join("%.2f" % v for v in vals), target,
+                                          "yes" if ok else "**no**"))
+    if 100000 in sizes and 1000000 in sizes:
+        worst = max(TASKS, key=lambda t: med[t, 1000000] / med[t, 100000])
+        g = med[worst, 1000000] / med[worst, 100000]
+        verdicts.append(("growth", g <= 12))
+        w("| largest task growth 100k->1M (%s) | %s | <= 12 | %s |" %
+          (worst, " | ".join("-" for _ in sizes), "yes" if g <= 12 else "**no**"))
+    w("")
+    ratio = pty_prog / pty_cat
+    verdicts.append(("pty", ratio <= 3))
+    w("Listing through a pseudo-terminal (`script -qc ... /dev/null`, which answers no "
+      "cursor-position report), 10 000 members, %.1f MiB of screen text: the program "
+      "(load, listing, leave) %s s, `cat` of the same text %s s, ratio %.2f "
+      "(target <= 3: %s)." % (pty_bytes / 2**20, fmt_s(pty_prog), fmt_s(pty_cat), ratio,
+                             "met" if ratio <= 3 else "**missed**"))
+    w("")
+    missed = [n for n, ok in verdicts if not ok]
+    w("All targets met." if not missed else "Targets missed: %s." % ", ".join(missed))
+    text = "\n".join(out) + "\n"
+    print(text)
+    with open(a.results, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
