@@ -55,25 +55,55 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
             self.assertEqual(t.wait_exit(), 0)
 
-    def test_line_read_in_line_mode_then_sigterm_restores_the_terminal(self):
+    def test_line_read_in_line_mode_then_a_signal_restores_the_terminal(self):
+        for signal_number in (15, 1):  # SIGTERM, SIGHUP
+            with Tmux(PROBE + " rivi" + AFTER, width=80, height=30) as t:
+                t.wait_for("Rivi:")
+                # The terminal's own line editing: the Backspace removes the ä.
+                t.send_text("hyvä")
+                t.send_keys("BSpace")
+                t.send_text("ä!")
+                t.send_keys("Enter")
+                screen = t.wait_for("Valmis")
+                self.assertIn("tulos 2: 68 79 76 E4 21", screen)
+                # The probe now waits for a key in raw mode.
+                shell = t._tmux("display-message", "-p", "-t", t.target, "#{pane_pid}").strip()
+                probe = subprocess.run(["pgrep", "-P", shell, "-f", "console_probe"],
+                                       stdout=subprocess.PIPE, text=True).stdout.split()
+                self.assertEqual(len(probe), 1, probe)
+                os.kill(int(probe[0]), signal_number)
+                screen = t.wait_for("modes")
+                self.assertIn("status=%d" % (128 + signal_number), screen)
+                self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
+
+    def test_keys_typed_ahead_are_not_lost(self):
         with Tmux(PROBE + " rivi" + AFTER, width=80, height=30) as t:
-            t.wait_for("Rivi:")
-            # The terminal's own line editing: the Backspace removes the ä.
-            t.send_text("hyvä")
-            t.send_keys("BSpace")
-            t.send_text("ä!")
-            t.send_keys("Enter")
-            screen = t.wait_for("Valmis")
-            self.assertIn("tulos 2: 68 79 76 E4 21", screen)
-            # The probe now waits for a key in raw mode; SIGTERM ends it.
-            shell = t._tmux("display-message", "-p", "-t", t.target, "#{pane_pid}").strip()
-            probe = subprocess.run(["pgrep", "-P", shell, "-f", "console_probe"],
-                                   stdout=subprocess.PIPE, text=True).stdout.split()
-            self.assertEqual(len(probe), 1, probe)
-            os.kill(int(probe[0]), 15)
-            screen = t.wait_for("modes")
-            self.assertIn("status=143", screen)
-            self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
+            # Sent at once, before the probe is even reading.
+            t.send_text("abc")
+            t.send_keys("Enter", "Up")
+            t.send_text("x")
+            screen = t.wait_for("koodi 0078")
+            self.assertIn("tulos 2: 61 62 63", screen)
+            self.assertEqual([l for l in screen.split("\n") if l.startswith("koodi")],
+                             ["koodi 0010", "koodi 0078"])
+            t.send_keys("q")
+            t.wait_for("modes")
+
+    def test_tracked_cursor_follows_scrolling_and_resizing(self):
+        with Tmux(PROBE + AFTER, width=80, height=12) as t:
+            t.wait_for("Valmis")
+            for size in [None, (100, 20)]:
+                if size:
+                    t.resize(*size)
+                # Enough lines to scroll the screen, then ask for the position.
+                t.send_keys(*["a"] * 15)
+                t.wait_stable(0.3)
+                x, y = t.cursor()
+                t.send_keys("p")
+                screen = t.wait_for(lambda s: s.split("\n")[-1].startswith("paikka"))
+                self.assertEqual(screen.split("\n")[-1], "paikka %d %d" % (x, y), screen)
+            t.send_keys("q")
+            t.wait_for("modes")
 
 
 def run_piped(keys, lang="C.UTF-8", args=()):

@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     char rivi[32];
     std::snprintf(rivi, sizeof rivi, "koodi %04X", k);
     konsoli << rivi << '\n';
+    if (k == 'p') {
+      int x, y;
+      kursori(x, y);  // where the console layer believes the cursor is
+      std::snprintf(rivi, sizeof rivi, "paikka %d %d", x, y);
+      konsoli << rivi << '\n';
+    }
     if (k == 'q') break;
   }
   konsoli << "Loppu" << '\n';
