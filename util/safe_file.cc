@@ -117,8 +117,15 @@ void Replacement::discard() {
 
 bool Replacement::flush_buffer() {
   if (!ok()) return false;
+  const std::size_t start = written_;
   if (!write_all(fd_, buffer_.data(), buffer_.size(), &written_)) failed_ = true;
   buffer_.clear();
+  // Start writing the block to disk now, so that the fsync at the commit
+  // has little left to wait for.
+  if (!failed_) {
+    ::sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(written_ - start),
+                      SYNC_FILE_RANGE_WRITE);
+  }
   return !failed_;
 }
 
