@@ -154,6 +154,7 @@ class Terminal : public ConsoleDevice {
   bool at_end_ = false;
   bool output_broken_ = false;
   bool closed_ = false;
+  bool raw_ = false;  // the terminal is in raw mode now
   bool position_known_;
   bool queries_work_ = true;
 };
@@ -183,14 +184,16 @@ Terminal::Terminal()
 
 void Terminal::enter_raw() {
   closed_ = false;
-  if (!in_tty_) return;
+  if (!in_tty_ || raw_) return;
   if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
   mode_->raw();
+  raw_ = true;
 }
 
 void Terminal::shutdown() {
   flush();
   mode_.reset();
+  raw_ = false;
   closed_ = true;
 }
 
@@ -362,6 +365,7 @@ bool Terminal::read_line(std::string& line) {
   // The rest in the terminal's line mode, which echoes and edits it.
   if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
   mode_->line();
+  raw_ = false;
   std::string typed;
   bool ended = false;
   for (;;) {
