@@ -43,7 +43,6 @@ cSyottokoukku aseta_syottokoukku(cSyottokoukku koukku);
 int lue_rivi_nappaimistolta(char* puskuri, int koko);
 // Prompt padded to leveys, '>' and an answer that starts as oletus; 0 when
 // the answer equals the default, 2 otherwise.
-int kysy_oletuksella(const char* kehote, int leveys, const char* oletus, char* vastaus,
-                     int koko);
+int kysy_oletuksella(const char* kehote, int leveys, const char* oletus, char* vastaus, int koko);
 // The start-up hook: one line from standard input without editing.
 int lue_rivi_virrasta(char* puskuri, int koko);
