@@ -148,8 +148,8 @@ OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
     std::string s;
     unsigned char byte = static_cast<unsigned char>(b);
     bool control = b < 0x20 || b == 0x7F;
-    if (b == '\r' || b == '\n') {
-      s.push_back(static_cast<char>(b));
+    if (b == '\n') {
+      s.push_back('\n');
     } else if (charset == Charset::kUtf8) {
       append_utf8(dos_glyph(byte), s);
     } else if (charset == Charset::kAscii) {
@@ -183,13 +183,15 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTrack
     tracker.advance_plain(p - run);
     if (p == end) break;
     unsigned char b = static_cast<unsigned char>(*p++);
-    const Form& f = forms_[b];
-    out.append(f.bytes, f.length);
     if (b == '\n') {
+      out.push_back('\n');
       tracker.new_line();
-    } else if (b == '\r') {
+    } else if (b == '\r' && p < end && *p == '\n') {
+      out.push_back('\r');  // the CR of a CR LF line end
       tracker.carriage_return();
     } else {
+      const Form& f = forms_[b];
+      out.append(f.bytes, f.length);
       tracker.advance_plain(1);
     }
   }

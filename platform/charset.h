@@ -36,9 +36,10 @@ char32_t decode_single_byte(unsigned char b, Charset charset);
 void append_utf8(char32_t c, std::string& out);
 
 // Converts CP850 text into the bytes a terminal of the given set shows as
-// the same characters. '\r' and '\n' pass unchanged; every other control
-// byte becomes its glyph ('?' where the set has no such character), so no
-// control sequence can come from text. One table lookup per byte.
+// the same characters. The line ends '\n' and CR LF pass unchanged; every
+// other control byte (a lone '\r' too) becomes its glyph ('?' where the set
+// has no such character), so no control sequence can come from text. One
+// table lookup per byte.
 class OutputEncoder {
  public:
   explicit OutputEncoder(Charset charset);

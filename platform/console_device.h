@@ -6,9 +6,10 @@
 // Bytes crossing this interface are DOS code page 850, as on a DOS console:
 // keys arrive as CP850 bytes, an extended key as 0 followed by its DOS scan
 // code; text written is CP850 and is shown in the terminal's character set.
-// Control bytes in written text (other than '\r' and '\n') are shown as the
-// glyphs a DOS screen shows for them, never obeyed. Coordinates are counted
-// from 1, column first.
+// The line ends '\n' and CR LF (within one write) move the cursor to the
+// start of the next line; every other control byte in written text, a lone
+// '\r' included, is shown as the glyph a DOS screen shows for it, never
+// obeyed. Coordinates are counted from 1, column first.
 #include <string>
 #include <string_view>
 

@@ -38,8 +38,10 @@ void CursorTracker::advance(std::string_view cp850) {
     if (brk == end) break;
     if (*brk == '\n') {
       new_line();
-    } else {
+    } else if (brk + 1 < end && brk[1] == '\n') {
       carriage_return();
+    } else {
+      advance_plain(1);  // a lone CR, shown as a glyph
     }
     p = brk + 1;
   }

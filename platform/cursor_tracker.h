@@ -1,8 +1,9 @@
 #pragma once
 // Follows the cursor of a terminal from the text written to it, so that the
-// position is known without asking the terminal: one column per CP850 byte,
-// '\r' to column 1, '\n' to column 1 of the next row (output processing
-// turns it into CR LF), wrapping after the last column as a VT100 does (the
+// position is known without asking the terminal: one column per CP850 byte
+// (a lone '\r' is shown as a glyph, so it is one column too), '\n' or CR LF
+// to column 1 of the next row (output processing turns '\n' into CR LF),
+// wrapping after the last column as a VT100 does (the
 // cursor waits in the last column until the next character), and scrolling
 // at the bottom row. With rows 0 the screen has no bottom (pipes, files).
 #include <string_view>

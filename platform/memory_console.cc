@@ -68,8 +68,8 @@ void MemoryConsole::new_line() {
   }
 }
 
-void MemoryConsole::put(char c) {
-  if (c == '\r') {
+void MemoryConsole::put(char c, bool line_end_follows) {
+  if (c == '\r' && line_end_follows) {
     col_ = 0;
     return;
   }
@@ -85,7 +85,9 @@ void MemoryConsole::put(char c) {
 void MemoryConsole::write(std::string_view cp850) {
   output_.append(cp850);
   transcript_.append(cp850);
-  for (char c : cp850) put(c);
+  for (std::size_t i = 0; i < cp850.size(); ++i) {
+    put(cp850[i], i + 1 < cp850.size() && cp850[i + 1] == '\n');
+  }
 }
 
 void MemoryConsole::clear_screen() {

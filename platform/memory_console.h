@@ -25,10 +25,11 @@
 //
 // The screen is `columns` x `rows` (80 x 25 by default). Writing a character
 // in the last column leaves the cursor after it; the next character wraps to
-// the next row. A line feed moves to column 1 of the next row (as a terminal
-// with output processing does), a carriage return to column 1. Below the last
-// row the screen scrolls up by one row. No byte is interpreted beyond '\r'
-// and '\n': control bytes are stored on the screen as they are.
+// the next row. A line end ('\n', or CR LF within one write) moves to column
+// 1 of the next row, as on the terminal. Below the last row the screen
+// scrolls up by one row. Every other byte, a lone '\r' included, takes one
+// column and is stored on the screen as it is (the terminal shows control
+// bytes as glyphs).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +98,7 @@ class MemoryConsole : public ConsoleDevice {
   void flush() override { ++flushes_; }
 
  private:
-  void put(char c);
+  void put(char c, bool line_end_follows);
   void new_line();
 
   int columns_;

@@ -149,6 +149,14 @@ int lue_rivi_tiedostosta(FILE* tiedosto, char* puskuri, int koko) {
       rivinvaihto = true;
       break;
     }
+    if (c == '\r') {  // CR LF is one line end, as in text mode on DOS
+      int seuraava = std::getc(tiedosto);
+      if (seuraava == '\n') {
+        rivinvaihto = true;
+        break;
+      }
+      if (seuraava != EOF) std::ungetc(seuraava, tiedosto);
+    }
     puskuri[n++] = static_cast<char>(c);
   }
   puskuri[n] = '\0';
@@ -158,6 +166,11 @@ int lue_rivi_tiedostosta(FILE* tiedosto, char* puskuri, int koko) {
 
   // The buffer is full: the line fitted exactly if a line end follows.
   c = std::getc(tiedosto);
+  if (c == '\r') {
+    int seuraava = std::getc(tiedosto);
+    if (seuraava == '\n') return RIVI_OK;
+    c = seuraava;
+  }
   if (c == '\n') return RIVI_OK;
   while (c != EOF && c != '\n') c = std::getc(tiedosto);
   return RIVI_LIIAN_PITKA;

@@ -49,7 +49,10 @@ TEST(Charset, ControlBytesAreShownAsDosGlyphs) {
   EXPECT_EQ(encode(Charset::kUtf8, "Matti\x1b[2J"), "Matti\xe2\x86\x90[2J");
   EXPECT_EQ(encode(Charset::kUtf8, std::string("\x01\x07\x09\x0c\x7f\x00", 6)),
             "\xe2\x98\xba\xe2\x80\xa2\xe2\x97\x8b\xe2\x99\x80\xe2\x8c\x82 ");
-  EXPECT_EQ(encode(Charset::kUtf8, "a\r\nb"), "a\r\nb");
+  // Line ends pass; a lone CR would move the cursor back over the text.
+  EXPECT_EQ(encode(Charset::kUtf8, "a\r\nb\n"), "a\r\nb\n");
+  EXPECT_EQ(encode(Charset::kUtf8, "Matti\rX\r"), "Matti\xe2\x99\xaaX\xe2\x99\xaa");
+  EXPECT_EQ(encode(Charset::kAscii, "Matti\rX"), "Matti?X");
   // No control byte but the line end survives in any set.
   for (Charset cs : {Charset::kUtf8, Charset::kAscii, Charset::kLatin1, Charset::kLatin9}) {
     std::string all;

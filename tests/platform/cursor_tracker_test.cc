@@ -21,8 +21,10 @@ TEST(CursorTracker, WrapsLikeATerminalAndScrollsAtTheBottom) {
   t.advance(std::string(25, 'y'));  // 10 + 10 + 5: two wraps, one scroll
   EXPECT_EQ(t.column(), 6);
   EXPECT_EQ(t.row(), 3);
-  t.advance("ab\rc");
-  EXPECT_EQ(t.column(), 2);
+  t.advance("ab\rc");  // a lone CR is shown as a glyph: one column
+  EXPECT_EQ(t.column(), 10);
+  t.advance("\r\n");
+  EXPECT_EQ(t.column(), 1);
   t.advance("\n\n\n");
   EXPECT_EQ(t.row(), 3);
 }

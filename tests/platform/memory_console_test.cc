@@ -19,6 +19,8 @@ TEST(MemoryConsole, ScreenWrapsScrollsAndMoves) {
   c.write("\r\nxy");  // past the bottom: scrolls
   EXPECT_EQ(c.screen_row(0), "fg");
   EXPECT_EQ(c.screen_row(1), "xy");
+  c.write("\r");  // a lone CR takes a column, like the glyph a terminal shows
+  EXPECT_EQ(c.screen_row(1), "xy\r");
   c.move_cursor(4, 1);
   c.write("Z");
   EXPECT_EQ(c.screen_row(0), "fg Z");
@@ -28,7 +30,7 @@ TEST(MemoryConsole, ScreenWrapsScrollsAndMoves) {
   EXPECT_EQ(row, 1);
   c.clear_screen();
   EXPECT_EQ(c.screen_row(0), "");
-  EXPECT_EQ(c.transcript(), "abcdefg\r\nxy<goto 4,1>Z<cls>");
+  EXPECT_EQ(c.transcript(), "abcdefg\r\nxy\r<goto 4,1>Z<cls>");
 }
 
 TEST(MemoryConsole, OneInputQueueForKeysAndLines) {

@@ -53,6 +53,22 @@ TEST(LueRiviTiedostosta, ExactFitAndOverlongLinesKeepLineBoundaries) {
   EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LOPPU);
 }
 
+TEST(LueRiviTiedostosta, CrLfIsOneLineEnd) {
+  TempFile t("ab\r\n\r\ncd\rx\nabcd\r\nabcde\r\nz\r");
+  char b[5];
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);
+  EXPECT_STREQ(b, "ab");
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_TYHJA);
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // a lone CR is text
+  EXPECT_STREQ(b, "cd\rx");
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // exact fit before CR LF
+  EXPECT_STREQ(b, "abcd");
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LIIAN_PITKA);
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);
+  EXPECT_STREQ(b, "z\r");
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LOPPU);
+}
+
 TEST(OdotaNappain, IgnoresKeysOutsideTheSetAndUnmappedExtendedKeys) {
   ScopedMemoryConsole con;
   con->add_keys("\r");
