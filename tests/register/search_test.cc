@@ -11,6 +11,17 @@
 
 namespace {
 
+// Latin-1 texts, named: clang 14 cannot take a _l1 literal straight into a
+// braced list of strings.
+const std::string kVaisanen = "Väisänen"_l1;
+const std::string kVaisanenPieni = "väisänen"_l1;
+const std::string kVaisanenIso = "VÄISÄNEN"_l1;
+const std::string kBack = "Bäck"_l1;
+const std::string kAe = "ä"_l1;
+const std::string kAeIso = "Ä"_l1;
+const std::string kOe = "ö"_l1;
+const std::string kAeTahti = "ä*"_l1;
+
 // A table whose members have the given texts in field k (ids 1, 2, ...).
 void Fill(cJasenet& t, int k, const std::vector<std::string>& texts) {
   int id = 1;
@@ -47,12 +58,12 @@ TEST(Search, OrdersByFieldTextKeepingTableOrderAmongEquals) {
   } cases[] = {
       {1, {"Virtanen", "Aho", "Virtanen"}, "*", {1, 0, 2}},
       // Selection ignores case; the order is by bytes: i (0x69) < ä (0xE4).
-      {1, {"Väisänen"_l1, "Aho", "Virtanen", "Oja"}, "v*", {2, 0}},
-      {12, {"väisänen"_l1, "VIRTANEN", "aho"}, "V*", {1, 0}},
-      {12, {"VÄISÄNEN"_l1, "virtanen"}, "v*", {0, 1}},
+      {1, {kVaisanen, "Aho", "Virtanen", "Oja"}, "v*", {2, 0}},
+      {12, {kVaisanenPieni, "VIRTANEN", "aho"}, "V*", {1, 0}},
+      {12, {kVaisanenIso, "virtanen"}, "v*", {0, 1}},
       // Numbers sort by their text; capitals before small letters.
       {9, {"9", "10", "100", ""}, "*", {3, 1, 2, 0}},
-      {12, {"aho", "Aho", "Bäck"_l1, "ahola"}, "*", {1, 2, 0, 3}},
+      {12, {"aho", "Aho", kBack, "ahola"}, "*", {1, 2, 0, 3}},
       // Surplus spaces and '?' in the mask.
       {12, {"Aho  Ari", "Aho", "Oja Ari"}, " aho ari ", {0}},
       {12, {"Aho", "Oja", "Ahola"}, "?ho", {0}},
@@ -82,13 +93,13 @@ TEST(Search, MatchesStableSortWithTheFieldComparator) {
   // texts that agree in their first sixteen bytes and differ later.
   const std::vector<std::string> parts = {"a",
                                           "A",
-                                          "ä"_l1,
-                                          "Ä"_l1,
+                                          kAe,
+                                          kAeIso,
                                           "b",
                                           " ",
                                           "1",
                                           "10",
-                                          "ö"_l1,
+                                          kOe,
                                           "Virtanen Matti Ja",
                                           "Virtanen Matti Jaakko"};
   cJasenet t;
@@ -104,7 +115,7 @@ TEST(Search, MatchesStableSortWithTheFieldComparator) {
   }
   for (int k : {1, 9, 12}) {
     for (const std::string& mask :
-         std::vector<std::string>{"*", "a*", "*1*", "?", "ä*"_l1, "v*", "*ko"}) {
+         std::vector<std::string>{"*", "a*", "*1*", "?", kAeTahti, "v*", "*ko"}) {
       std::vector<int> expected;
       for (int i = 0; i < t.anna_lkm(); ++i) {
         if (vertaa_maskiin_siistien(t.anna(i).kentan_jono(k).c_str(), mask.c_str()) == 0) {
