@@ -1,6 +1,7 @@
 // Commands 3, 5 and ?: the register listing, the fee update that does not
 // work yet, and the help browser.
 #include <ostream>
+#include <sstream>
 
 #include "model/member.h"
 #include "register/member_table.h"
@@ -21,10 +22,18 @@ void cNaytto::tulosteet(char nappain) {
   otsikko(nappain, "Tulosteet");
   konsoli << "Toimii toistaiseksi vain näytölle"_l1 << std::endl;
   viiva(VIIVAN_PITUUS, '-');
+  // Each member's display form is formatted first and written to the console
+  // in one piece: the screen gets the same characters, but the flush at the
+  // end of each display form stays in the formatting stream, so the whole
+  // listing reaches the terminal in large writes (paina_jotakin sends the
+  // rest before it waits) instead of one system call per member.
+  std::ostringstream muoto;
   const int lkm = rekisteri.anna_lkm();
   for (int i = 0; i < lkm; ++i) {
-    rekisteri.anna(i).tulosta(konsoli);
-    konsoli << '\n';
+    muoto.str(std::string());
+    rekisteri.anna(i).tulosta(muoto);
+    muoto << '\n';
+    konsoli << muoto.view();
   }
   viiva(VIIVAN_PITUUS, '-');
   paina_jotakin();
