@@ -90,13 +90,51 @@ bool cJasen::operator==(const cJasen& toinen) const {
 }
 
 void cJasen::tulosta(std::ostream& os) const {
-  os << '#' << tunnus_nro << '\n';
-  os << "  " << nimi << "  " << hetu << '\n';
-  os << "  " << katuosoite << "  " << postinumero << ' ' << postiosoite << '\n';
-  os << "  k: " << kotipuhelin << " t: " << tyopuhelin << " a: " << autopuhelin << '\n';
-  os << "  Liittynyt " << liittymisvuosi << ".  Jäsenmaksu "_l1 << jasenmaksu << " mk.  Maksettu "
-     << maksettu << " mk." << '\n';
-  os << "  " << lisatietoja << std::endl;
+  // The six lines are put together first and written in one piece, then the
+  // last line end with its flush: the stream gets the same characters as
+  // with one insertion per piece, at a fraction of the cost in a listing of
+  // the whole register.
+  char tunnus[NUMERON_PUSKURI], vuosi[NUMERON_PUSKURI], maksu[NUMERON_PUSKURI],
+      maksettu_nyt[NUMERON_PUSKURI];
+  tunnus_nro.jonona_puskuriin(tunnus, sizeof tunnus);
+  liittymisvuosi.jonona_puskuriin(vuosi, sizeof vuosi);
+  jasenmaksu.jonona_puskuriin(maksu, sizeof maksu);
+  maksettu.jonona_puskuriin(maksettu_nyt, sizeof maksettu_nyt);
+  const std::string_view palat[] = {
+      "#",
+      tunnus,
+      "\n  ",
+      nimi.teksti(),
+      "  ",
+      hetu.teksti(),
+      "\n  ",
+      katuosoite.teksti(),
+      "  ",
+      postinumero.teksti(),
+      " ",
+      postiosoite.teksti(),
+      "\n  k: ",
+      kotipuhelin.teksti(),
+      " t: ",
+      tyopuhelin.teksti(),
+      " a: ",
+      autopuhelin.teksti(),
+      "\n  Liittynyt ",
+      vuosi,
+      ".  Jäsenmaksu "_l1,
+      maksu,
+      " mk.  Maksettu ",
+      maksettu_nyt,
+      " mk.\n  ",
+      lisatietoja.teksti(),
+  };
+  std::size_t pituus = 0;
+  for (std::string_view pala : palat) pituus += pala.size();
+  std::string teksti;
+  teksti.reserve(pituus);
+  for (std::string_view pala : palat) teksti += pala;
+  os.write(teksti.data(), static_cast<std::streamsize>(teksti.size()));
+  os << std::endl;
 }
 
 int cJasen::rekisteroi() {
