@@ -2,9 +2,15 @@
 Finnish letters survive both ways, and the terminal gets its normal mode back
 however the program ends."""
 
+import fcntl
 import os
+import pty
+import select
+import struct
 import subprocess
 import sys
+import termios
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -104,6 +110,51 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(screen.split("\n")[-1], "paikka %d %d" % (x, y), screen)
             t.send_keys("q")
             t.wait_for("modes")
+
+
+class SilentTerminalTest(unittest.TestCase):
+    """A pseudo-terminal that never answers the cursor position query."""
+
+    def test_a_terminal_that_does_not_answer_is_asked_once(self):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        p = subprocess.Popen([PROBE], stdin=slave, stdout=slave, stderr=slave, env=env)
+        os.close(slave)
+        seen = b""
+
+        def read_until(text, timeout=10):
+            nonlocal seen
+            deadline = time.monotonic() + timeout
+            while text not in seen:
+                left = deadline - time.monotonic()
+                self.assertGreater(left, 0, "no %r in %r" % (text, seen))
+                if select.select([master], [], [], left)[0]:
+                    try:
+                        seen += os.read(master, 4096)
+                    except OSError:
+                        break
+        try:
+            read_until(b"Valmis")
+            for key in (b"a", b"b"):
+                os.write(master, key)
+                read_until(b"koodi 00" + b"%02X" % key[0])
+            # A resize makes the position unknown, but the terminal is not
+            # asked again.
+            fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+            p.send_signal(28)  # SIGWINCH
+            os.write(master, b"p")
+            read_until(b"paikka")
+            os.write(master, b"q")
+            read_until(b"Loppu")
+            self.assertEqual(p.wait(timeout=10), 0)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            os.close(master)
+        self.assertEqual(seen.count(b"\x1b[6n"), 1, seen)
+        self.assertIn("Jäsenrekisteri".encode(), seen)
 
 
 def run_piped(keys, lang="C.UTF-8", args=()):
