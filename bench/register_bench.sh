@@ -101,6 +101,12 @@ section = "\n".join([
     "",
     *verdict,
     "",
+    "Where loading spends its time (perf, 200 000 members, after the fixes of December 2026):",
+    "`cJasen::aseta_rivista` about two thirds (the text fields' `cJonoKentta::aseta_jono` a",
+    "third, `poista_vieraat` a seventh, the phone, money, name and number fields 9-12 % each),",
+    "copying the working member into the table and allocating about a quarter, reading the",
+    "file 5 %. The field parsing alone takes longer than the loading target allows.",
+    "",
 ])
 print(section)
 
