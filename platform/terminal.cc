@@ -47,9 +47,11 @@ constexpr int kQueryMs = 100;
 
 volatile std::sig_atomic_t end_signal = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
 
 extern "C" void on_end_signal(int sig) { end_signal = sig; }
 extern "C" void on_resize(int) { resized = 1; }
+extern "C" void on_continue(int) { continued = 1; }
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa;
@@ -178,6 +180,7 @@ Terminal::Terminal()
   install(SIGTERM, on_end_signal);
   install(SIGPIPE, on_end_signal);
   if (out_tty_) install(SIGWINCH, on_resize);
+  if (in_tty_) install(SIGCONT, on_continue);
   update_size();
   enter_raw();
 }
@@ -221,6 +224,15 @@ void Terminal::check_resize() {
 
 void Terminal::handle_signals() {
   check_resize();
+  if (continued) {
+    // Stopped from outside and continued: the shell may have reset the
+    // terminal's mode meanwhile.
+    continued = 0;
+    if (raw_) {
+      raw_ = false;
+      enter_raw();
+    }
+  }
   if (end_signal) {
     int sig = end_signal;
     end_signal = 0;

@@ -29,6 +29,16 @@ def modes(screen):
     raise AssertionError("no modes line in:\n" + screen)
 
 
+def probe_pid(t):
+    """The process id of the probe running in the pane's shell."""
+    shell = t._tmux("display-message", "-p", "-t", t.target, "#{pane_pid}").strip()
+    found = subprocess.run(["pgrep", "-P", shell, "-f", "console_probe"],
+                           stdout=subprocess.PIPE, text=True).stdout.split()
+    if len(found) != 1:
+        raise AssertionError("probe process not found: %r" % found)
+    return int(found[0])
+
+
 class TerminalTest(unittest.TestCase):
     def setUp(self):
         if not os.path.exists(PROBE):
@@ -73,14 +83,24 @@ class TerminalTest(unittest.TestCase):
                 screen = t.wait_for("Valmis")
                 self.assertIn("tulos 2: 68 79 76 E4 21", screen)
                 # The probe now waits for a key in raw mode.
-                shell = t._tmux("display-message", "-p", "-t", t.target, "#{pane_pid}").strip()
-                probe = subprocess.run(["pgrep", "-P", shell, "-f", "console_probe"],
-                                       stdout=subprocess.PIPE, text=True).stdout.split()
-                self.assertEqual(len(probe), 1, probe)
-                os.kill(int(probe[0]), signal_number)
+                os.kill(probe_pid(t), signal_number)
                 screen = t.wait_for("modes")
                 self.assertIn("status=%d" % (128 + signal_number), screen)
                 self.assertEqual(modes(screen), {"icanon", "echo", "isig", "icrnl"})
+
+    def test_raw_mode_comes_back_after_a_stop_and_continue(self):
+        with Tmux(PROBE + AFTER) as t:
+            t.wait_for("Valmis")
+            pid = probe_pid(t)
+            os.kill(pid, 19)  # SIGSTOP; meanwhile the terminal is reset
+            tty = t._tmux("display-message", "-p", "-t", t.target, "#{pane_tty}").strip()
+            with open(tty) as f:
+                subprocess.run(["stty", "sane"], stdin=f, check=True)
+            os.kill(pid, 18)  # SIGCONT
+            t.send_keys("Up")  # in line mode this would wait for Enter
+            t.wait_for("koodi 0010")
+            t.send_keys("q")
+            self.assertEqual(modes(t.wait_for("modes")), {"icanon", "echo", "isig", "icrnl"})
 
     def test_keys_typed_ahead_are_not_lost(self):
         with Tmux(PROBE + " rivi" + AFTER, width=80, height=30) as t:
