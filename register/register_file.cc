@@ -116,6 +116,8 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
   const std::string kohde = tiedosto.empty() ? tiedoston_nimi : tiedosto;
   if (kielletty_kohde(kohde)) return kKeskenLadattuViesti;
 
+  // A table that never had a file name has nowhere to go.
+  if (kohde.empty()) return "Tiedosto ei aukea!";
   safe_file::Replacement tiedosto_ulos(kohde);
   if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
   // The writer is buffered, so a failure may surface only at a later write

@@ -237,7 +237,10 @@ TEST_F(RegisterFile, FailedSaveLeavesTheOldRegister) {
   }
 }
 
-TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolder) {
+TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolderOrWithoutAName) {
+  cJasenet nameless;
+  ASSERT_EQ(nameless.lisaa(Member(Line(1, "Aho"))), "");
+  EXPECT_EQ(nameless.talleta(), "Tiedosto ei aukea!");
   cJasenet t;
   ASSERT_EQ(t.alusta(Path("ei/r.dat"), "Kerho", 0), "");
   EXPECT_EQ(t.talleta(), "Tiedosto ei aukea!");
