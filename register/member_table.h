@@ -38,7 +38,8 @@ class cKenttaVertailija {
 // slots counts as one that cannot be allocated.
 //
 // Partial loads: when lue_tiedostosta fails after the slot array was
-// (re)created (memory for the slot array or a member ran out), the table
+// (re)created (memory for the slot array or a member ran out, or reading
+// stopped with an error before the end of the file), the table
 // keeps what it read, muutettu is 1 when a member was added, and the table
 // remembers the file it came from (its name and its device/inode). From then
 // on talleta refuses to write over that file, whatever name reaches it (the
@@ -101,7 +102,8 @@ class cJasenet {
   // Loads the register file: line 1 the full name (at most 399 characters),
   // line 2 the capacity (a leading decimal integer, 0 without one), then one
   // member per line; empty lines and lines starting with ';' are skipped, a
-  // CR before the line end is dropped. Messages: "Tiedosto ei aukea!",
+  // CR before the line end is dropped. Messages: "Tiedosto ei aukea!" (also
+  // for a folder, and for a read error part-way: a partial load),
   // "Ei koko nimeä tiedostossa!", "Ei maksimikokoa tiedoston alussa!", and
   // those of luo and lisaa. A full load leaves muutettu at 0.
   std::string lue_tiedostosta(const std::string& tiedosto);
@@ -109,7 +111,7 @@ class cJasenet {
   // muutettu is 1; nothing otherwise. The file is replaced as a whole: a
   // temporary file beside it is written, synced and renamed over it, so on
   // any failure the old file stays untouched. Messages: "Tiedosto ei aukea!"
-  // (the temporary file cannot be created), "Otsikkotietoja ei voi
+  // (no name, or the temporary file cannot be created), "Otsikkotietoja ei voi
   // kirjoittaa!" (the header lines could not be written), "Alkiota ei voi
   // kirjoittaa!" (a member line or the final flush, sync or rename failed),
   // kKeskenLadattuViesti (see the class comment). Success: muutettu 0 and
