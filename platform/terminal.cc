@@ -10,9 +10,14 @@
 // the tracked one is unknown (at start and after a resize), and never again
 // once it failed to answer.
 //
+// A lone Esc is the Esc key once input stays silent for 40 ms on a terminal
+// (500 ms on a pipe, where Esc followed by a byte that starts no sequence,
+// or by the end of input, is the Esc key at once); a sequence that stops
+// half-way for 500 ms is dropped.
+//
 // On pipes and files: no terminal modes, no queries and no control
-// sequences in the output; keys are the input bytes, decoded the same way;
-// 80 columns and rows without end.
+// sequences in the output (a clear screen only starts a fresh line); keys
+// are the input bytes, decoded the same way; 80 columns and rows without end.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
