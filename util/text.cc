@@ -1,6 +1,7 @@
 #include "util/text.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,13 +88,15 @@ char* kuvaa_teksti(const cTaulu& t, char* s) {
 }
 
 // A set of bytes, for the membership tests of the counting and filtering
-// functions. The terminator is never a member.
+// functions. The terminator is never a member. Held as 256 bits, so that
+// building one for a call on a short text costs little.
 struct cJoukko {
-  bool jasen[256] = {};
+  std::uint64_t bitit[4] = {};
   explicit cJoukko(const char* merkit) {
-    for (const char* p = merkit; *p; ++p) jasen[tavu(*p)] = true;
+    for (const char* p = merkit; *p; ++p)
+      bitit[tavu(*p) >> 6] |= std::uint64_t{1} << (tavu(*p) & 63);
   }
-  bool sisaltaa(char c) const { return jasen[tavu(c)]; }
+  bool sisaltaa(char c) const { return (bitit[tavu(c) >> 6] >> (tavu(c) & 63)) & 1; }
 };
 
 constexpr const char kSananErottimet[] = " .,-;:?!";
