@@ -2,8 +2,10 @@
 // scratch file and loaded; whatever loads is saved under a second name and
 // loaded again, which must give the same full name, capacity and member
 // count. Any crash, sanitizer report or mismatch is a finding.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,24 +16,18 @@
 
 namespace {
 
-// The scratch folder, made once and removed at exit. Plain characters, so
-// that nothing is destroyed before the exit handler runs.
-char scratch_dir[64];
+// The scratch files, in one folder that is made when missing and kept:
+// libFuzzer ends without running exit handlers, so each input's files are
+// removed right after it instead. The names carry the process id, so
+// parallel fuzzers do not meet.
 char in_path[96];
 char out_path[96];
 
-void remove_scratch() {
-  ::unlink(in_path);
-  ::unlink(out_path);
-  ::rmdir(scratch_dir);
-}
-
 void make_scratch() {
-  std::snprintf(scratch_dir, sizeof scratch_dir, "/tmp/vorna-register-fuzz-XXXXXX");
-  if (!::mkdtemp(scratch_dir)) std::abort();
-  std::snprintf(in_path, sizeof in_path, "%s/in.dat", scratch_dir);
-  std::snprintf(out_path, sizeof out_path, "%s/out.dat", scratch_dir);
-  std::atexit(remove_scratch);
+  const char* dir = "/tmp/vorna-register-fuzz";
+  if (::mkdir(dir, 0700) != 0 && errno != EEXIST) std::abort();
+  std::snprintf(in_path, sizeof in_path, "%s/in.%ld.dat", dir, static_cast<long>(::getpid()));
+  std::snprintf(out_path, sizeof out_path, "%s/out.%ld.dat", dir, static_cast<long>(::getpid()));
 }
 
 bool write_file(const std::string& path, const uint8_t* data, size_t size) {
@@ -41,23 +37,15 @@ bool write_file(const std::string& path, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (make_scratch(), true);
-  (void)ready;
-  const std::string in = in_path;
-  const std::string out = out_path;
-  if (!write_file(in, data, size)) std::abort();
-  ::unlink(out.c_str());
-
+// Loads in; whatever loads is saved to out and loaded again.
+void load_and_save(const std::string& in, const std::string& out) {
   cJasenet table;
   const std::string r = table.lue_tiedostosta(in);
   const bool sizes_ok = table.anna_max_lkm() > 0
                             ? table.anna_lkm() >= 0 && table.anna_lkm() <= table.anna_max_lkm()
                             : table.anna_lkm() == 0;
   if (!sizes_ok) std::abort();
-  if (!r.empty()) return 0;
+  if (!r.empty()) return;
   // Mark the table changed without changing what it holds, then save it.
   if (table.anna_lkm() > 0) {
     cJasen last = table.anna(table.anna_lkm() - 1);
@@ -74,5 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       again.anna_max_lkm() != table.anna_max_lkm()) {
     std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (make_scratch(), true);
+  (void)ready;
+  if (!write_file(in_path, data, size)) std::abort();
+  load_and_save(in_path, out_path);
+  // The fuzzer may end without running exit handlers: leave no files.
+  ::unlink(in_path);
+  ::unlink(out_path);
   return 0;
 }
