@@ -137,6 +137,9 @@ class cJasenet {
       "Osittain luettua rekisteriä ei talleteta tiedostonsa päälle!"_l1;
 
  private:
+  // etsi with each key rendered once; may run out of memory (bad_alloc),
+  // leaving the list with the selection appended but not sorted.
+  void etsi_avaimin(cPermutaatio& permutaatio, int k, const std::string& maski) const;
   // True when talleta must not write to nimi (see the class comment).
   bool kielletty_kohde(const std::string& nimi) const;
 

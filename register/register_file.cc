@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "register/line_reader.h"
 #include "register/member_table.h"
@@ -73,19 +74,9 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     return "Tiedosto ei aukea!";
   }
-  register_io::LineReader lukija(fd.get());
-  std::string rivi;
-  if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-    return "Ei koko nimeä tiedostossa!"_l1;
-  }
-  std::string koko = full_name(rivi);
-  if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-    return "Ei maksimikokoa tiedoston alussa!";
-  }
-  int max = leading_int(rivi, 0);
-
-  // From here on a failure leaves a partial register that must not be
-  // written over this file.
+  // Once the table has been recreated, a failure leaves a partial register
+  // that must not be written over this file.
+  bool taulukko_luotu = false;
   auto kesken = [&](std::string viesti) {
     kesken_ladattu = true;
     kesken_nimi = tiedosto;
@@ -93,19 +84,38 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
     kesken_inode = static_cast<unsigned long long>(st.st_ino);
     return viesti;
   };
-  std::string r = luo(max);
-  if (!r.empty()) return kesken(r);
-  tiedoston_nimi = tiedosto;
-  koko_nimi = koko;
+  // Memory can also run out outside lisaa (a huge line, the read buffer);
+  // that ends the load like a member that cannot be added.
+  try {
+    register_io::LineReader lukija(fd.get());
+    std::string rivi;
+    if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
+      return "Ei koko nimeä tiedostossa!"_l1;
+    }
+    std::string koko = full_name(rivi);
+    if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
+      return "Ei maksimikokoa tiedoston alussa!";
+    }
+    int max = leading_int(rivi, 0);
 
-  cJasen jasen;
-  while (lukija.next(rivi) == register_io::LineReader::kLine) {
-    if (rivi.empty() || rivi[0] == ';') continue;
-    jasen.aseta_rivista(rivi);
-    r = lisaa(jasen);
+    taulukko_luotu = true;
+    std::string r = luo(max);
     if (!r.empty()) return kesken(r);
+    tiedoston_nimi = tiedosto;
+    koko_nimi = koko;
+
+    cJasen jasen;
+    while (lukija.next(rivi) == register_io::LineReader::kLine) {
+      if (rivi.empty() || rivi[0] == ';') continue;
+      jasen.aseta_rivista(rivi);
+      r = lisaa(jasen);
+      if (!r.empty()) return kesken(r);
+    }
+    if (lukija.failed()) return kesken("Tiedosto ei aukea!");
+  } catch (const std::bad_alloc&) {
+    if (!taulukko_luotu) return "Tiedosto ei aukea!";
+    return kesken("Ei saada tilaa uudelle alkiolle muistista!"_l1);
   }
-  if (lukija.failed()) return kesken("Tiedosto ei aukea!");
   muutettu = 0;
   kesken_ladattu = false;
   return "";
@@ -118,32 +128,38 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
 
   // A table that never had a file name has nowhere to go.
   if (kohde.empty()) return "Tiedosto ei aukea!";
-  safe_file::Replacement tiedosto_ulos(kohde);
-  if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
-  // The writer is buffered, so a failure may surface only at a later write
-  // or at the commit; the bytes that reached the file tell whether the
-  // header got through.
-  const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
-  auto virhe = [&] {
-    return tiedosto_ulos.written() < otsikko.size()
-               ? std::string("Otsikkotietoja ei voi kirjoittaa!")
-               : std::string("Alkiota ei voi kirjoittaa!");
-  };
-  if (!tiedosto_ulos.write(otsikko)) return virhe();
+  // Memory for a member's line can run out; the save then fails like a
+  // write, and the temporary file goes with the writer.
+  try {
+    safe_file::Replacement tiedosto_ulos(kohde);
+    if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
+    // The writer is buffered, so a failure may surface only at a later write
+    // or at the commit; the bytes that reached the file tell whether the
+    // header got through.
+    const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
+    auto virhe = [&] {
+      return tiedosto_ulos.written() < otsikko.size()
+                 ? std::string("Otsikkotietoja ei voi kirjoittaa!")
+                 : std::string("Alkiota ei voi kirjoittaa!");
+    };
+    if (!tiedosto_ulos.write(otsikko)) return virhe();
 
-  // Member lines are collected into blocks to keep the writer calls few.
-  constexpr std::size_t kLohko = 1 << 16;
-  std::string lohko;
-  lohko.reserve(kLohko + 1024);
-  for (int i = 0; i < lkm; ++i) {
-    lohko += alkiot[i]->jonoksi();
-    lohko += '\n';
-    if (lohko.size() >= kLohko || i == lkm - 1) {
-      if (!tiedosto_ulos.write(lohko)) return virhe();
-      lohko.clear();
+    // Member lines are collected into blocks to keep the writer calls few.
+    constexpr std::size_t kLohko = 1 << 16;
+    std::string lohko;
+    lohko.reserve(kLohko + 1024);
+    for (int i = 0; i < lkm; ++i) {
+      lohko += alkiot[i]->jonoksi();
+      lohko += '\n';
+      if (lohko.size() >= kLohko || i == lkm - 1) {
+        if (!tiedosto_ulos.write(lohko)) return virhe();
+        lohko.clear();
+      }
     }
+    if (!tiedosto_ulos.commit()) return virhe();
+  } catch (const std::bad_alloc&) {
+    return "Alkiota ei voi kirjoittaa!";
   }
-  if (!tiedosto_ulos.commit()) return virhe();
   muutettu = 0;
   tiedoston_nimi = kohde;
   return "";

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include "register/member_table.h"
@@ -64,7 +65,7 @@ void lajittele_alut(std::vector<Avain>& avaimet) {
 
 }  // namespace
 
-void cJasenet::etsi(cPermutaatio& permutaatio, int k, const std::string& maski) const {
+void cJasenet::etsi_avaimin(cPermutaatio& permutaatio, int k, const std::string& maski) const {
   // Each element's key is rendered once into one store. The elements are
   // first ordered by the zero-padded first sixteen bytes of their keys:
   // where those differ they order the texts as a byte-by-byte comparison
@@ -147,4 +148,28 @@ void cJasenet::etsi(cPermutaatio& permutaatio, int k, const std::string& maski) 
 
   std::vector<int> indeksit(permutaatio.begin(), permutaatio.end());
   for (std::size_t j = 0; j < avaimet.size(); ++j) permutaatio[j] = indeksit[avaimet[j].j];
+}
+
+void cJasenet::etsi(cPermutaatio& permutaatio, int k, const std::string& maski) const {
+  const std::size_t vanhat = permutaatio.size();
+  try {
+    etsi_avaimin(permutaatio, k, maski);
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+  // No memory for the keys: select again and sort with the comparator,
+  // which renders the texts per comparison; std::stable_sort does without a
+  // buffer when it gets none. If even that runs out, the list keeps what
+  // was done.
+  try {
+    permutaatio.resize(vanhat);
+    for (int i = 0; i < lkm; ++i) {
+      if (maski == "*" ||
+          vertaa_maskiin_siistien(alkiot[i]->kentan_jono(k).c_str(), maski.c_str()) == 0) {
+        permutaatio.push_back(i);
+      }
+    }
+    std::stable_sort(permutaatio.begin(), permutaatio.end(), cKenttaVertailija(this, k));
+  } catch (const std::bad_alloc&) {
+  }
 }

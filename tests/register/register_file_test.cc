@@ -293,30 +293,40 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
 
 // The real thing: memory runs out in the middle of the member lines. The
 // members read so far stay, the run's saves leave the file alone.
+// The real thing: memory runs out in the middle of the member lines, while
+// copying members or while reading one huge line. The members read so far
+// stay, and the run's saves leave the file alone.
 TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
   if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
-  std::string content = "Kerho\n0\n";
-  for (int i = 1; i <= 200000; ++i) content += Line(i, std::string(300, 'a')) + "\n";
-  Write("r.dat", content);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    LimitAddressSpace(24L << 20);
-    int code;
-    {
-      cVorna v;
-      std::string r = v.lue_tiedostosta(Path("r.dat"));
-      bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&
-                     v.onko_lataus_kesken() && v.talleta() == cJasenet::kKeskenLadattuViesti;
-      code = partial ? 0 : 1;
+  std::string many = "Kerho\n0\n";
+  for (int i = 1; i <= 200000; ++i) many += Line(i, std::string(300, 'a')) + "\n";
+  const std::string huge_line =
+      "Kerho\n0\n" + Line(1, "Aho") + "\n" + Line(2, "Oja") + "\n" + std::string(64 << 20, 'x');
+  for (const std::string* content : std::vector<const std::string*>{&many, &huge_line}) {
+    SCOPED_TRACE(content->size());
+    Write("r.dat", *content);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child never returns into the test runner, whatever happens.
+      int code = 2;
+      try {
+        LimitAddressSpace(24L << 20);
+        cVorna v;
+        std::string r = v.lue_tiedostosta(Path("r.dat"));
+        bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&
+                       v.onko_lataus_kesken() && v.talleta() == cJasenet::kKeskenLadattuViesti;
+        code = partial ? 0 : 1;
+      } catch (...) {
+      }
+      std::_Exit(code);
     }
-    std::_Exit(code);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read("r.dat"), *content);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Read("r.dat"), content);
 }
 
 }  // namespace

@@ -130,4 +130,28 @@ TEST(Search, MatchesStableSortWithTheFieldComparator) {
   }
 }
 
+// With no memory for the keys the search still gives the same list.
+TEST(SearchDeathTest, OutOfMemoryGivesTheSameOrder) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  std::mt19937 rng(3);
+  cJasenet t;
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = std::string(1, static_cast<char>('A' + rng() % 5)) + "ho " +
+                       std::string(1 + rng() % 3, static_cast<char>('a' + rng() % 3));
+    ASSERT_EQ(t.lisaa(Member(Line(i + 1, name))), "");
+  }
+  cPermutaatio expected;
+  t.etsi(expected, 1, "*");
+  ASSERT_EQ(expected.size(), 100000u);
+  auto run = [&] {
+    cPermutaatio p;
+    p.reserve(expected.size());
+    // Far less than the keys of 100 000 members take.
+    LimitAddressSpace(1L << 20);
+    t.etsi(p, 1, "*");
+    std::_Exit(p == expected ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
