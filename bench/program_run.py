@@ -251,6 +251,7 @@ def main():
     build, work = os.path.abspath(a.build), os.path.abspath(a.work)
     sizes = [int(s) for s in a.sizes.split(",")]
     began = time.time()
+    load_start = os.getloadavg()[0]
 
     med, peak, files = {}, {}, {}
     for n in sizes:
@@ -292,10 +293,11 @@ def main():
     w("# Program benchmark results")
     w("")
     w("Written by `bench/run.sh` on %s UTC; commit %s%s; %s, %d CPUs, Linux %s; "
-      "median of %d runs per figure; whole run %.0f s." %
+      "median of %d runs per figure; whole run %.0f s; load average %.1f at the start, "
+      "%.1f at the end (other work on the machine adds noise to every figure)." %
       (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), commit,
        " (with local changes)" if dirty else "", cpu, os.cpu_count(), platform.release(),
-       a.runs, elapsed))
+       a.runs, elapsed, load_start, os.getloadavg()[0]))
     w("")
     w("Time is wall time in seconds, memory the peak resident set in MiB. The program "
       "reads its keys from a pipe and writes to /dev/null; the peers read the member lines "
