@@ -67,19 +67,27 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
     const char* rivin_loppu = rivinvaihto ? rivinvaihto : loppu;
     long pituus = rivin_loppu - p;
     if (kursori_x + pituus >= max_x) pituus = max_x - kursori_x;
+    // A line's last piece and its CR LF go to the device in one write.
+    char dos[KIRJOITA_ENINTAAN + 2];
+    std::size_t kaytetty = 0;
     if (pituus > 0) {
       kursori_x += static_cast<int>(pituus);
-      char dos[KIRJOITA_ENINTAAN + 1];
       while (pituus > 0) {
         long osa = pituus < KIRJOITA_ENINTAAN ? pituus : KIRJOITA_ENINTAAN;
         for (long i = 0; i < osa; ++i) dos[i] = taulu[static_cast<unsigned char>(p[i])];
-        laite.write(std::string_view(dos, static_cast<std::size_t>(osa)));
+        kaytetty = static_cast<std::size_t>(osa);
         p += osa;
         pituus -= osa;
+        if (pituus > 0 || !rivinvaihto) {
+          laite.write(std::string_view(dos, kaytetty));
+          kaytetty = 0;
+        }
       }
     }
     if (!rivinvaihto) return;
-    laite.write("\r\n");
+    dos[kaytetty++] = '\r';
+    dos[kaytetty++] = '\n';
+    laite.write(std::string_view(dos, kaytetty));
     kursori(kursori_x, kursori_y);
     p = rivinvaihto + 1;
   }
