@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,24 @@ void append_utf8(char32_t c, std::string& out) {
   }
 }
 
+namespace {
+
+// True when each of the eight bytes at p is printable ASCII (0x20 ... 0x7E):
+// none has its top bit set, none is below 0x20, and adding 1 to each takes
+// none to 0x80. The tests flag a byte that fails them; carries between the
+// bytes arise only from bytes that are already flagged.
+inline bool printable_ascii8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  const std::uint64_t below_space = (v - 0x20 * kOnes) & ~v & kTops;
+  const std::uint64_t above_tilde = ((v + kOnes) | v) & kTops;
+  return (below_space | above_tilde) == 0;
+}
+
+}  // namespace
+
 OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
   for (int b = 0; b < 256; ++b) {
     Form& f = forms_[b];
@@ -174,8 +193,10 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTrack
   const char* p = cp850.data();
   const char* end = p + cp850.size();
   while (p < end) {
-    // Printable ASCII (the bulk of all text) is copied a run at a time.
+    // Printable ASCII (the bulk of all text) is copied a run at a time; the
+    // run is measured eight bytes at a time while it lasts.
     const char* run = p;
+    while (end - p >= 8 && printable_ascii8(p)) p += 8;
     while (p < end && static_cast<unsigned char>(*p) >= 0x20 &&
            static_cast<unsigned char>(*p) < 0x7F)
       ++p;

@@ -2,6 +2,7 @@
 // console device.
 #include "util/console.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -40,15 +41,39 @@ constexpr Nappainkartta nappainkartta[] = {
 };
 
 // latin1_dos for every byte value, so that long texts convert with one
-// lookup per character.
-const char* dos_taulu() {
-  static const struct Taulu {
-    char merkit[256];
-    Taulu() {
-      for (int c = 0; c < 256; ++c) merkit[c] = latin1_dos(static_cast<char>(c));
+// lookup per character; and whether it leaves every byte below 0x80 as it is.
+struct DosTaulu {
+  char merkit[256];
+  bool ascii_ennallaan;
+};
+
+const DosTaulu& dos_taulu() {
+  static const DosTaulu taulu = [] {
+    DosTaulu t{};
+    t.ascii_ennallaan = true;
+    for (int c = 0; c < 256; ++c) {
+      t.merkit[c] = latin1_dos(static_cast<char>(c));
+      if (c < 0x80 && t.merkit[c] != static_cast<char>(c)) t.ascii_ennallaan = false;
     }
-  } taulu;
-  return taulu.merkit;
+    return t;
+  }();
+  return taulu;
+}
+
+// Converts n Latin-1 bytes from s into d in the DOS code page. Where the
+// table leaves the bytes below 0x80 as they are, eight such bytes at a time
+// are copied unchanged.
+void dos_muotoon(char* d, const char* s, long n, const DosTaulu& t) {
+  long i = 0;
+  if (t.ascii_ennallaan) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, s + i, 8);
+      if (v & 0x8080808080808080ull) break;
+      std::memcpy(d + i, &v, 8);
+    }
+  }
+  for (; i < n; ++i) d[i] = t.merkit[static_cast<unsigned char>(s[i])];
 }
 
 // Writes n Latin-1 characters (no NUL among them) at the cursor: line by
@@ -58,7 +83,7 @@ const char* dos_taulu() {
 // disturbs a caller's own cutting loop.
 void kirjoita_rivit(const char* teksti, std::size_t n) {
   platform::ConsoleDevice& laite = platform::console_device();
-  const char* taulu = dos_taulu();
+  const DosTaulu& taulu = dos_taulu();
   const char* p = teksti;
   const char* loppu = teksti + n;
   for (;;) {
@@ -74,7 +99,7 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
       kursori_x += static_cast<int>(pituus);
       while (pituus > 0) {
         long osa = pituus < KIRJOITA_ENINTAAN ? pituus : KIRJOITA_ENINTAAN;
-        for (long i = 0; i < osa; ++i) dos[i] = taulu[static_cast<unsigned char>(p[i])];
+        dos_muotoon(dos, p, osa, taulu);
         kaytetty = static_cast<std::size_t>(osa);
         p += osa;
         pituus -= osa;
