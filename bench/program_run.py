@@ -6,7 +6,7 @@ For each register size it generates a register with the build's
 generate_register tool, runs build/vorna with keys through a pipe and its
 output to /dev/null for four tasks, runs the peer tools on the same member
 lines, and measures the median wall time and the peak memory (the maximum
-resident set size of the child, from wait4) over a few runs. Then the
+resident set size, from /usr/bin/time) over a few runs. Then the
 listing of 10 000 members through a pseudo-terminal (script) against cat of
 the same text through the same kind of terminal. Prints one table and writes
 it as Markdown to the results file.
@@ -16,6 +16,9 @@ the work (a wrong key, a failed load) stops the benchmark instead of giving a
 fast figure.
 
     program_run.py --build DIR --work DIR --results FILE [--runs N] [--sizes 1000,...]
+
+--runs (default 7) is the number of timed runs for 1 000 000 members; the
+smaller registers get at least 11.
 """
 
 import argparse
@@ -236,6 +239,13 @@ def pty_listing(build, work, runs):
     return statistics.median(prog), statistics.median(cat), len(text)
 
 
+def runs_for(n, runs):
+    """Registers below 1 000 000 members are quick, and their figures are
+    the ones a moment of other work on the machine disturbs most: they get
+    at least eleven runs."""
+    return runs if n >= 1000000 else max(runs, 11)
+
+
 def fmt_s(x):
     return "%.3f" % x if x < 10 else "%.2f" % x
 
@@ -245,7 +255,7 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--results", required=True)
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--sizes", default="1000,10000,100000,1000000")
     a = ap.parse_args()
     build, work = os.path.abspath(a.build), os.path.abspath(a.work)
@@ -261,7 +271,7 @@ def main():
         check_tasks(build, size)
         walls = {t: [] for t in TASKS + PEERS}
         peaks = {t: 0 for t in TASKS + PEERS}
-        for _ in range(a.runs):
+        for _ in range(runs_for(n, a.runs)):
             for t in TASKS + PEERS:
                 r = run_task(t, build, size)
                 if r.status != 0:
@@ -275,15 +285,18 @@ def main():
                                                   for t in TASKS + PEERS)), flush=True)
         if n != 10000:  # the terminal listing reuses the 10 000-member register
             shutil.rmtree(size.dir)
-    pty_prog, pty_cat, pty_bytes = pty_listing(build, work, a.runs)
+    pty_prog, pty_cat, pty_bytes = pty_listing(build, work, max(a.runs, 11))
     elapsed = time.time() - began
 
     out = []
     w = out.append
     commit = subprocess.run(["git", "-C", SOURCE, "rev-parse", "--short", "HEAD"],
                             stdout=subprocess.PIPE, text=True).stdout.strip()
-    dirty = subprocess.run(["git", "-C", SOURCE, "status", "--porcelain", "--untracked-files=no"],
-                           stdout=subprocess.PIPE, text=True).stdout.strip()
+    # Local changes to tracked files other than this results file.
+    dirty = [l for l in subprocess.run(["git", "-C", SOURCE, "status", "--porcelain",
+                                        "--untracked-files=no"],
+                                       stdout=subprocess.PIPE, text=True).stdout.splitlines()
+             if not l.endswith(os.path.basename(a.results))]
     cpu = "?"
     with open("/proc/cpuinfo") as f:
         for line in f:
@@ -293,7 +306,8 @@ def main():
     w("# Program benchmark results")
     w("")
     w("Written by `bench/run.sh` on %s UTC; commit %s%s; %s, %d CPUs, Linux %s; "
-      "median of %d runs per figure; whole run %.0f s; load average %.1f at the start, "
+      "median of %d runs per figure (at least 11 below 1 000 000 members); whole run %.0f s; "
+      "load average %.1f at the start, "
       "%.1f at the end (other work on the machine adds noise to every figure)." %
       (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), commit,
        " (with local changes)" if dirty else "", cpu, os.cpu_count(), platform.release(),
