@@ -293,8 +293,10 @@ int vertaa_maskiin(const char* jono, const char* maski) {
       // more text cannot help, as the mask's next character still needs one.
       return *m ? 1 : 0;
     }
-    // Mismatch here: let the latest star take one more character.
-    if (!tahden_jalkeen) return 1;
+    // Mismatch here: let the latest star take one more character. With no
+    // star behind, a mask that ended before the text gives the text's
+    // character there.
+    if (!tahden_jalkeen) return *m ? 1 : tavu(*t);
     m = tahden_jalkeen;
     t = ++tahden_teksti;
   }

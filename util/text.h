@@ -62,7 +62,9 @@ char* dos_latin1(char* s);
 // --- Matching ---
 
 // Wildcard comparison, case-sensitive: '*' any run, '?' one character.
-// 0 when jono matches maski, non-zero otherwise. Null texts count as empty.
+// 0 when jono matches maski, non-zero otherwise: the code of the text's
+// character where a mask without '*' so far ended before the text, else 1.
+// Null texts count as empty.
 int vertaa_maskiin(const char* jono, const char* maski);
 // As vertaa_maskiin on copies of both (at most 79 characters each), spaces
 // tidied with poista_tyhjat and upper-cased with isoksi first.

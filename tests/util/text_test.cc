@@ -281,6 +281,30 @@ TEST(VertaaMaskiin, MatchesLikeWildcards) {
   EXPECT_NE(vertaa_maskiin("a", nullptr), 0);
 }
 
+TEST(VertaaMaskiin, NoMatchGivesTheTextCharacterWhereTheMaskEnded) {
+  // Without a '*' on the way, a mask that ends before the text gives that
+  // text character's code; every other mismatch gives 1.
+  struct Tapaus {
+    const char* jono;
+    const char* maski;
+    int tulos;
+  };
+  const Tapaus tapaukset[] = {
+      {"Kettula", "Kettu", 'l'},
+      {"a", "", 'a'},
+      {"Kettu\xE4", "Kettu", 0xE4},
+      {"Kettula", "kettula", 1},
+      {"Kettula", "K*u", 1},
+      {"Kettula", "K*t?", 1},
+      {"", "?", 1},
+      {"Kettu", "Kettula", 1},
+      {"Kettula", "Kettula", 0},
+  };
+  for (const Tapaus& t : tapaukset) {
+    EXPECT_EQ(vertaa_maskiin(t.jono, t.maski), t.tulos) << t.jono << " ~ " << t.maski;
+  }
+}
+
 TEST(VertaaMaskiin, BacktrackingWorstCaseIsFast) {
   const std::string jono(79, 'a');
   std::string maski = "a";  // "a*a*a...*a*b", 79 characters
