@@ -169,6 +169,26 @@ class Ends(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(w.path)), ["vorna.hlp"])
 
 
+class Abbreviations(unittest.TestCase):
+    def test_read_without_a_register_and_written_only_when_changed(self):
+        with Workdir() as w:
+            # The name prompt defines "jn"; no register is opened (status 1).
+            no_register = "e \rx"  # no to creating, then an empty name
+            r = w.run([], "\\{jasenet\\}jn\\/\r" + no_register)
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("Tiedostoa jasenet.dat ei ole!", r.text)
+            saved = w.read("vorna.lyh")
+            self.assertIn("jasenet", saved or "")
+            os.utime(w.file("vorna.lyh"), (1000000000, 1000000000))
+            # The next run expands "jn" at the name prompt, so the file was
+            # read; nothing was defined, so it is not written again.
+            r = w.run([], "jn\r" + no_register)
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("Tiedostoa jasenet.dat ei ole!", r.text)
+            self.assertEqual(os.stat(w.file("vorna.lyh")).st_mtime, 1000000000)
+            self.assertEqual(w.read("vorna.lyh"), saved)
+
+
 class HelpFile(unittest.TestCase):
     def test_missing_help_file_is_reported_before_the_introduction(self):
         with Workdir(help=False) as w:

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/memory_console.h"
+#include "register/member_table.h"
+#include "ui/screen.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
 
@@ -266,6 +268,14 @@ TEST_F(HelpTest, HelpFileNameComesFromTheProgramName) {
     fs::remove(t.tiedosto);
   }
   EXPECT_EQ(con_->output(), "");
+}
+
+TEST_F(HelpTest, ScreenObjectWithAnEmptyProgramNameUsesVornaHlp) {
+  kirjoita_tiedosto("vorna.hlp", {"[X]"});
+  cVorna rekisteri;
+  cNaytto naytto(rekisteri, "");
+  ASSERT_NE(help_tiedosto, nullptr);
+  EXPECT_STREQ(help_tiedosto, "vorna.hlp");
 }
 
 TEST_F(HelpTest, LongProgramPathFindsItsHelpFile) {
