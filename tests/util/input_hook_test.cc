@@ -132,6 +132,15 @@ TEST_F(InputHook, TheHookIsTheKeyboardLineInputAfterStarting) {
   con_->add_text("\r");
   EXPECT_EQ(kysy_oletuksella("Kaupunki", 10, "Espoo", answer, sizeof(answer)), 0);
   EXPECT_STREQ(answer, "Espoo");
+  // Edits that bring the default back count as the default.
+  con_->add_extended(platform::SCAN_END);
+  con_->add_text("\bo\r");
+  EXPECT_EQ(kysy_oletuksella("Kaupunki", 10, "Espoo", answer, sizeof(answer)), 0);
+  EXPECT_STREQ(answer, "Espoo");
+  con_->add_extended(platform::SCAN_END);
+  con_->add_text("\bu\r");
+  EXPECT_EQ(kysy_oletuksella("Kaupunki", 10, "Espoo", answer, sizeof(answer)), 2);
+  EXPECT_STREQ(answer, "Espou");
 
   // Nothing changed: the file is left alone; after a definition it is written.
   lopeta_syotto(file.c_str());
