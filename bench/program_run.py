@@ -71,10 +71,11 @@ def fail(msg):
 
 
 class Run:
-    """One finished child: wall seconds, peak RSS in KiB, exit status."""
+    """One finished child: wall seconds, CPU seconds (user + system), peak
+    RSS in KiB, exit status."""
 
-    def __init__(self, wall, peak_kib, status):
-        self.wall, self.peak_kib, self.status = wall, peak_kib, status
+    def __init__(self, wall, cpu, peak_kib, status):
+        self.wall, self.cpu, self.peak_kib, self.status = wall, cpu, peak_kib, status
 
 
 def measure(cmd, cwd, stdin_path=None, env=None, stdout=subprocess.DEVNULL):
@@ -84,13 +85,13 @@ def measure(cmd, cwd, stdin_path=None, env=None, stdout=subprocess.DEVNULL):
     peak_file = os.path.join(cwd, ".peak")
     with open(stdin_path or os.devnull, "rb") as inp:
         start = time.perf_counter()
-        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + cmd, cwd=cwd,
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", peak_file] + cmd, cwd=cwd,
                               stdin=inp, stdout=stdout, stderr=subprocess.DEVNULL, env=env)
         wall = time.perf_counter() - start
     with open(peak_file) as f:
-        peak_kib = int(f.read().split()[-1])
+        peak, user, system = f.read().split("\n")[-2].split()  # after any status line
     os.remove(peak_file)
-    return Run(wall, peak_kib, proc.returncode)
+    return Run(wall, float(user) + float(system), int(peak), proc.returncode)
 
 
 class Size:
@@ -246,6 +247,10 @@ def runs_for(n, runs):
     return runs if n >= 1000000 else max(runs, 11)
 
 
+def fmt_r(x):
+    return "-" if x != x else "%.2f" % x  # NaN: no figure
+
+
 def fmt_s(x):
     return "%.3f" % x if x < 10 else "%.2f" % x
 
@@ -263,13 +268,14 @@ def main():
     began = time.time()
     load_start = os.getloadavg()[0]
 
-    med, peak, files = {}, {}, {}
+    med, cpu, peak, files = {}, {}, {}, {}
     for n in sizes:
         size = Size(work, n)
         size.generate(build)
         files[n] = size.file_bytes
         check_tasks(build, size)
         walls = {t: [] for t in TASKS + PEERS}
+        cpus = {t: [] for t in TASKS + PEERS}
         peaks = {t: 0 for t in TASKS + PEERS}
         for _ in range(runs_for(n, a.runs)):
             for t in TASKS + PEERS:
@@ -277,9 +283,11 @@ def main():
                 if r.status != 0:
                     fail("%s at %d: exit status %d" % (t, n, r.status))
                 walls[t].append(r.wall)
+                cpus[t].append(r.cpu)
                 peaks[t] = max(peaks[t], r.peak_kib)
         for t in walls:
             med[t, n] = statistics.median(walls[t])
+            cpu[t, n] = statistics.median(cpus[t])
             peak[t, n] = peaks[t]
         print("%8d members: %s" % (n, "  ".join("%s %s" % (t, fmt_s(med[t, n]))
                                                   for t in TASKS + PEERS)), flush=True)
@@ -297,11 +305,11 @@ def main():
                                         "--untracked-files=no"],
                                        stdout=subprocess.PIPE, text=True).stdout.splitlines()
              if not l.endswith(os.path.basename(a.results))]
-    cpu = "?"
+    cpu_model = "?"
     with open("/proc/cpuinfo") as f:
         for line in f:
             if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
+                cpu_model = line.split(":", 1)[1].strip()
                 break
     w("# Program benchmark results")
     w("")
@@ -310,53 +318,66 @@ def main():
       "load average %.1f at the start, "
       "%.1f at the end (other work on the machine adds noise to every figure)." %
       (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), commit,
-       " (with local changes)" if dirty else "", cpu, os.cpu_count(), platform.release(),
+       " (with local changes)" if dirty else "", cpu_model, os.cpu_count(), platform.release(),
        a.runs, elapsed, load_start, os.getloadavg()[0]))
     w("")
     w("Time is wall time in seconds, memory the peak resident set in MiB. The program "
       "reads its keys from a pipe and writes to /dev/null; the peers read the member lines "
       "(the register without its two header lines) and write to /dev/null.")
     w("")
-    w("| Task | " + " | ".join("%d: s | MiB" % n for n in sizes) + " | growth 100k->1M |")
-    w("|---|" + "---:|---:|" * len(sizes) + "---:|")
+    big = sizes[-1]
+    w("| Task | " + " | ".join("%d: s | MiB" % n for n in sizes) +
+      " | %d: CPU s | growth 100k->1M |" % big)
+    w("|---|" + "---:|---:|" * len(sizes) + "---:|---:|")
     for t in TASKS + PEERS:
         cells = " | ".join("%s | %.1f" % (fmt_s(med[t, n]), peak[t, n] / 1024) for n in sizes)
         grow = ("%.1fx" % (med[t, 1000000] / med[t, 100000])
                 if 100000 in sizes and 1000000 in sizes else "-")
-        w("| %s | %s | %s |" % (TASK_TEXT[t], cells, grow))
+        w("| %s | %s | %s | %s |" % (TASK_TEXT[t], cells, fmt_s(cpu[t, big]), grow))
     w("| register file (MiB) | " + " | ".join("%.1f | " % (files[n] / 2**20) for n in sizes) +
-      " |")
+      " | |")
     w("")
 
-    def ratios(n):
-        o = med["open", n]
+    def div(a, b):
+        return a / b if b > 0 else float("nan")  # CPU times come in 10 ms steps
+
+    def ratios(n, m):
+        """The target ratios at size n from the times m (wall or CPU)."""
+        o = m["open", n]
         return {
-            "open / sqlite3 .import": (o / med["sqlite", n], 0.25),
-            "(search - open) / sort": ((med["search", n] - o) / med["sort", n], 0.5),
-            "(listing - open) / awk": ((med["print", n] - o) / med["awk", n], 0.5),
-            "add and save / open": (med["add", n] / o, 2.0),
+            "open / sqlite3 .import": (div(o, m["sqlite", n]), 0.25),
+            "(search - open) / sort": (div(m["search", n] - o, m["sort", n]), 0.5),
+            "(listing - open) / awk": (div(m["print", n] - o, m["awk", n]), 0.5),
+            "add and save / open": (div(m["add", n], o), 2.0),
             "peak memory / file size": (max(peak[t, n] for t in TASKS) * 1024 / files[n], 6.0),
         }
 
-    w("Ratios against the peers in the same run (target for 1 000 000 members in brackets):")
+    w("Ratios against the peers in the same run, from the median wall times; the target "
+      "holds for 1 000 000 members. The column CPU gives the same ratio at the largest size "
+      "from the median CPU times (user + system), which other work on the machine "
+      "disturbs less; the verdict is the wall-time one.")
     w("")
-    names = list(ratios(sizes[0]).keys())
-    w("| Ratio | " + " | ".join(str(n) for n in sizes) + " | target | met at the largest |")
-    w("|---|" + "---:|" * len(sizes) + "---:|---|")
+    names = list(ratios(sizes[0], med).keys())
+    w("| Ratio | " + " | ".join(str(n) for n in sizes) + " | CPU | target | met |")
+    w("|---|" + "---:|" * len(sizes) + "---:|---:|---|")
     verdicts = []
     for name in names:
-        vals = [ratios(n)[name][0] for n in sizes]
-        target = ratios(sizes[-1])[name][1]
+        vals = [ratios(n, med)[name][0] for n in sizes]
+        target = ratios(big, med)[name][1]
         ok = vals[-1] <= target
         verdicts.append((name, ok))
-        w("| %s | %s | <= %.2f | %s |" % (name, " | ".join("%.2f" % v for v in vals), target,
-                                          "yes" if ok else "**no**"))
+        on_cpu = ratios(big, cpu)[name][0] if "memory" not in name else float("nan")
+        w("| %s | %s | %s | <= %.2f | %s |" %
+          (name, " | ".join(fmt_r(v) for v in vals), fmt_r(on_cpu), target,
+           "yes" if ok else "**no**"))
     if 100000 in sizes and 1000000 in sizes:
         worst = max(TASKS, key=lambda t: med[t, 1000000] / med[t, 100000])
         g = med[worst, 1000000] / med[worst, 100000]
+        g_cpu = max(div(cpu[t, 1000000], cpu[t, 100000]) for t in TASKS)
         verdicts.append(("growth", g <= 12))
-        w("| largest task growth 100k->1M (%s) | %s | <= 12 | %s |" %
-          (worst, " | ".join("-" for _ in sizes), "yes" if g <= 12 else "**no**"))
+        w("| largest task growth 100k->1M (%s) | %s | %s | <= 12 | %s |" %
+          (worst, " | ".join("-" for _ in sizes[:-1]) + " | %.1f" % g, fmt_r(g_cpu),
+           "yes" if g <= 12 else "**no**"))
     w("")
     ratio = pty_prog / pty_cat
     verdicts.append(("pty", ratio <= 3))
