@@ -1,6 +1,8 @@
 #include "util/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace safe_file {
 namespace {
@@ -59,6 +62,32 @@ void sync_folder(const std::string& path) {
   }
 }
 
+// Removes temporary files left next to path by a process that was killed
+// while it saved (names path.tmp<pid>.<n> whose process no longer runs), so
+// an interrupted save leaves no lasting litter.
+void remove_stale_temporaries(const std::string& path) {
+  const std::string folder = folder_of(path);
+  std::string::size_type slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* p = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '.' || errno != 0 || pid <= 0 || pid > INT_MAX) continue;
+    const char* n = end + 1;
+    if (*n == '\0' || std::strspn(n, "0123456789") != std::strlen(n)) continue;
+    if (pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(d);
+}
+
 // Creates a new file next to path with a name nobody else uses; the
 // descriptor, or -1.
 int create_unique(const std::string& path, std::string& name, mode_t mode) {
@@ -95,6 +124,7 @@ bool copy_into(const std::string& src, int out) {
 }  // namespace
 
 Replacement::Replacement(const std::string& target) : target_(target) {
+  remove_stale_temporaries(target_);
   fd_ = create_unique(target_, temp_, S_IRUSR | S_IWUSR);
   if (fd_ >= 0) buffer_.reserve(kBufferSize);
 }
@@ -167,6 +197,7 @@ int keep_backup(const std::string& target, const std::string& backup) {
   struct stat st;
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
   if (backup == target) return 1;
+  remove_stale_temporaries(backup);
   // The new backup is made under a temporary name and renamed over the old
   // one, so an interruption leaves either the old or the new backup.
   std::string temp;

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -122,6 +124,26 @@ TEST_F(SafeFileTest, BackupKeepsPreviousVersionWhileRegisterStays) {
   ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
   ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
   EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(SafeFileTest, TemporariesOfKilledSavesAreRemovedByTheNextSave) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process that no longer runs
+  const std::string dead = std::to_string(child);
+  write(path("r.dat"), "v1");
+  write(path("r.dat.tmp" + dead + ".0"), "half of a killed save");
+  write(path("r.bak.tmp" + dead + ".3"), "half of a killed backup");
+  write(path("r.dat.tmp1.0"), "a save still running");  // pid 1 runs
+  write(path("r.dat.tmpnotes"), "not ours");
+  ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
+  safe_file::Replacement r(path("r.dat"));
+  ASSERT_TRUE(r.write("v2"));
+  ASSERT_TRUE(r.commit());
+  std::vector<std::string> left = entries();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"r.bak", "r.dat", "r.dat.tmp1.0", "r.dat.tmpnotes"}));
 }
 
 TEST_F(SafeFileTest, BackupFailures) {
