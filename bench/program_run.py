@@ -355,7 +355,8 @@ def main():
     w("Ratios against the peers in the same run, from the median wall times; the target "
       "holds for 1 000 000 members. The column CPU gives the same ratio at the largest size "
       "from the median CPU times (user + system), which other work on the machine "
-      "disturbs less; the verdict is the wall-time one.")
+      "disturbs less; the verdict is the wall-time one. GNU sort sorts with several threads, "
+      "so its CPU time is above its wall time.")
     w("")
     names = list(ratios(sizes[0], med).keys())
     w("| Ratio | " + " | ".join(str(n) for n in sizes) + " | CPU | target | met |")
