@@ -62,6 +62,37 @@ bool lue_int(const char* jono, int& tulos) {
   return true;
 }
 
+// The money format "%4.2lf" of a value that is a whole number of quarters
+// (every usual fee): its two decimals are exact, so they are written
+// straight away. False, with nothing written, for any other value, and for
+// a value whose text would not fit in koko bytes.
+bool neljasosina(char* buf, std::size_t koko, double luku) {
+  const double neljannekset = luku * 4;  // exact: a power of two
+  if (!(std::fabs(neljannekset) < 9007199254740992.0) || neljannekset != std::floor(neljannekset)) {
+    return false;
+  }
+  const long long n = static_cast<long long>(neljannekset);
+  unsigned long long maara = static_cast<unsigned long long>(n < 0 ? -n : n);
+  static const char* const kDesimaalit[] = {"00", "25", "50", "75"};
+  char teksti[32];
+  char* p = teksti + sizeof teksti;
+  *--p = '\0';
+  const char* d = kDesimaalit[maara % 4];
+  *--p = d[1];
+  *--p = d[0];
+  *--p = '.';
+  maara /= 4;
+  do {
+    *--p = static_cast<char>('0' + maara % 10);
+    maara /= 10;
+  } while (maara);
+  if (std::signbit(luku)) *--p = '-';  // printf writes "-0.00" for -0.0
+  const std::size_t pituus = static_cast<std::size_t>(teksti + sizeof teksti - p);
+  if (pituus > koko) return false;
+  std::memcpy(buf, p, pituus);
+  return true;
+}
+
 }  // namespace
 
 char* t_int(char* s) { return poista_vieraat(s, kNumerot); }
@@ -109,7 +140,9 @@ char* double_jonoksi(char* buf, int koko, double luku, const char* muoto) {
     // The money format without the cost of a printf: to_chars with a
     // precision rounds exactly as printf does, and two decimals always
     // give at least four characters, so the width adds nothing.
-    *std::to_chars(jono, jono + sizeof jono - 1, luku, std::chars_format::fixed, 2).ptr = '\0';
+    if (!neljasosina(jono, sizeof jono, luku)) {
+      *std::to_chars(jono, jono + sizeof jono - 1, luku, std::chars_format::fixed, 2).ptr = '\0';
+    }
   } else {
     std::snprintf(jono, sizeof jono, muoto ? muoto : "%lf", luku);
   }
