@@ -101,11 +101,15 @@ struct cJoukko {
 
 constexpr const char kSananErottimet[] = " .,-;:?!";
 
-inline bool sanan_erotin(char c) {
-  for (const char* p = kSananErottimet; *p; ++p)
-    if (*p == c) return true;
-  return false;
+// The word separators as a table by byte value (the terminator is none).
+constexpr std::array<bool, 256> tee_erotintaulu() {
+  std::array<bool, 256> t{};
+  for (const char* p = kSananErottimet; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+  return t;
 }
+constexpr std::array<bool, 256> kErotintaulu = tee_erotintaulu();
+
+inline bool sanan_erotin(char c) { return kErotintaulu[tavu(c)]; }
 
 // Length of s, but at most koko: never reads s[koko] or beyond.
 inline int rajattu_pituus(const char* s, int koko) {
@@ -144,12 +148,13 @@ int kopioi(char* kohde, int koko, const char* lahde) {
     kohde[0] = '\0';
     return 0;
   }
-  int i = 0;
-  const int raja = koko - 1;
-  while (i < raja && lahde[i]) {
-    kohde[i] = lahde[i];
-    ++i;
-  }
+  // The characters before the terminator or the limit, whichever comes
+  // first, copied in one piece.
+  const std::size_t raja = static_cast<std::size_t>(koko - 1);
+  const void* loppu = std::memchr(lahde, '\0', raja);
+  const std::size_t i =
+      loppu ? static_cast<std::size_t>(static_cast<const char*>(loppu) - lahde) : raja;
+  std::memmove(kohde, lahde, i);
   kohde[i] = '\0';
   return tavu(lahde[i]);
 }
