@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,37 @@ bool neljasosina(char* buf, std::size_t koko, double luku) {
   return true;
 }
 
+// Reads a text that is nothing but digits with at most one '.' among them
+// (what the money fields hold), of at most 15 significant digits and 22
+// decimals: then the digits m form an exact double and so does 10^k, and
+// m / 10^k is the correctly rounded value that strtod gives. False for any
+// other text, which strtod reads instead.
+bool lue_desimaaliluku(const char* jono, double& tulos) {
+  static constexpr double kPotenssit[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t m = 0;
+  int merkitsevia = 0, desimaaleja = 0, numeroita = 0;
+  bool piste = false;
+  for (const char* p = jono; *p; ++p) {
+    if (*p == '.') {
+      if (piste) return false;
+      piste = true;
+    } else if (*p >= '0' && *p <= '9') {
+      ++numeroita;
+      if (piste) ++desimaaleja;
+      if (m != 0 || *p != '0') ++merkitsevia;
+      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (merkitsevia > 15 || desimaaleja > 22) return false;
+    } else {
+      return false;
+    }
+  }
+  if (numeroita == 0) return false;
+  tulos = static_cast<double>(m) / kPotenssit[desimaaleja];
+  return true;
+}
+
 }  // namespace
 
 char* t_int(char* s) { return poista_vieraat(s, kNumerot); }
@@ -169,8 +201,10 @@ double jono_doubleksi(const char* jono, const char* muoto) {
   if (!muoto || std::strcmp(muoto, "%lf") == 0) {
     // strtod skips leading white space like "%lf" and returns HUGE_VAL
     // instead of overflowing.
+    double arvo;
+    if (lue_desimaaliluku(jono, arvo)) return arvo;
     char* loppu = nullptr;
-    const double arvo = std::strtod(jono, &loppu);
+    arvo = std::strtod(jono, &loppu);
     return loppu == jono ? TYHJA_ARVO : arvo;
   }
   if (std::sscanf(jono, muoto, &tulos) != 1) return TYHJA_ARVO;
