@@ -1,4 +1,6 @@
 // Adding members and the field-by-field entry shared by adding and editing.
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,6 +21,14 @@ namespace {
 constexpr int VASTAUKSEN_KOKO = 200;
 // Prompt width: the '>' after each label stands in column 18.
 constexpr int KEHOTTEEN_LEVEYS = 19;
+
+// The number of characters of a default that the input line after the
+// prompt kehote shows and hands back: the prompt cuts a default to 79
+// characters and the line editor to the room left before the screen's edge.
+int nakyva_pituus(const std::string& kehote) {
+  const int alku = std::max(KEHOTTEEN_LEVEYS, static_cast<int>(kehote.size()) + 2);
+  return std::min({79, VASTAUKSEN_KOKO - 1, max_x - alku - 2});
+}
 
 // One row of the special answers: the entry code and its alternatives,
 // separated by '|'.
@@ -52,13 +62,22 @@ int cNaytto::erikoisvastaus(const std::string& vastaus) {
 }
 
 // Reads one answer with arvo as its editable default. 0 when the answer is a
-// value (stored in arvo with its spaces tidied); otherwise the special
+// value (stored in arvo with its spaces tidied; a long default accepted as
+// shown stays whole); otherwise the special
 // answer's entry code, and arvo is left as it was.
 int cNaytto::kysy_jono(const std::string& kehote, std::string& arvo) {
   char vastaus[VASTAUKSEN_KOKO];
   kysy_oletuksella(kehote.c_str(), KEHOTTEEN_LEVEYS, arvo.c_str(), vastaus, sizeof vastaus);
   int koodi = erikoisvastaus(vastaus);
   if (koodi != 0) return koodi;
+  // A value longer than the input line is shown cut. Accepting it as it
+  // was shown keeps the whole value: the user cannot see, let alone mean
+  // to delete, the part beyond the screen's edge.
+  const std::size_t nakyva = static_cast<std::size_t>(std::max(0, nakyva_pituus(kehote)));
+  if (arvo.size() > nakyva && std::strlen(vastaus) == nakyva &&
+      arvo.compare(0, nakyva, vastaus) == 0) {
+    return 0;
+  }
   poista_tyhjat(vastaus);
   arvo = vastaus;
   return 0;

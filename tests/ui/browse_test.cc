@@ -181,6 +181,23 @@ TEST_F(SelausTesti, CancelledOrUnchangedEditLeavesTheMember) {
   EXPECT_EQ(naytetyt(), Ids({"1", "1", "1"}));
 }
 
+TEST_F(SelausTesti, LongValuesBeyondTheInputLineSurviveAnEdit) {
+  // The input line after a label shows 58 characters; Enter through every
+  // field keeps the longer texts whole, while a value typed anew replaces.
+  const std::string pitka(120, 'x');
+  lisaa("5|Pitkanen Pekka||Kuja 1|00100|HELSINKI|||||||" + pitka + "|");
+  vorna.talleta();
+  con->add_keys("1pitkanen*\rK" + std::string(12, '\r') + ESC);
+  naytto->korjaile_tietoja('4');
+  EXPECT_EQ(jaljella(), 0u);
+  EXPECT_EQ(vorna.anna(4).kentan_jono(12), pitka);
+  EXPECT_EQ(vorna.onko_muutettu(), 0);
+  con->add_keys("1pitkanen*\rK" + std::string(11, '\r') + "lyhyt\r" + ESC);
+  naytto->korjaile_tietoja('4');
+  EXPECT_EQ(jaljella(), 0u);
+  EXPECT_EQ(rivi(4), "Pitkanen Pekka||Kuja 1|00100|HELSINKI|||||||lyhyt|");
+}
+
 TEST_F(KomentoTesti, EmptyRegisterHasNothingToBrowse) {
   con->add_keys("x");
   naytto->korjaile_tietoja('4');
