@@ -130,10 +130,20 @@ void cJasen::tulosta(std::ostream& os) const {
   };
   std::size_t pituus = 0;
   for (std::string_view pala : palat) pituus += pala.size();
-  std::string teksti;
-  teksti.reserve(pituus);
-  for (std::string_view pala : palat) teksti += pala;
-  os.write(teksti.data(), static_cast<std::streamsize>(teksti.size()));
+  // A display form of ordinary length is put together on the stack.
+  char puskuri[512];
+  std::string pitka;
+  char* alku = puskuri;
+  if (pituus > sizeof puskuri) {
+    pitka.resize(pituus);
+    alku = pitka.data();
+  }
+  char* p = alku;
+  for (std::string_view pala : palat) {
+    std::memcpy(p, pala.data(), pala.size());
+    p += pala.size();
+  }
+  os.write(alku, static_cast<std::streamsize>(pituus));
   os << std::endl;
 }
 
