@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target in DIR for SECONDS each, starting from its seed
 # corpus in fuzz/corpus/<name>/ (new inputs go to a scratch copy, so the
-# repository's corpus is not changed). Fails on the first finding.
+# repository's corpus is not changed). Fails on any finding. The random
+# seed is fixed (VORNA_FUZZ_SEED, default 1) so that a run can be repeated.
 set -euo pipefail
 dir=$1
 seconds=${2:-60}
@@ -15,7 +16,7 @@ for bin in "$dir"/*_fuzz; do
   mkdir -p "$work/$name"
   if [ -d "$here/corpus/$name" ]; then cp -r "$here/corpus/$name/." "$work/$name/"; fi
   echo "fuzz: $name for ${seconds}s"
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$bin" -seed="${VORNA_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" 2>"$work/$name.log"; then
     tail -50 "$work/$name.log"
     echo "fuzz: $name found a failure"
