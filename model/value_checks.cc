@@ -125,19 +125,39 @@ bool lue_desimaaliluku(const char* jono, double& tulos) {
   return true;
 }
 
+// The characters a check keeps, as a table by byte value built at compile
+// time: the checks run on every field of every member loaded, and building
+// the set of poista_vieraat on each call was most of their cost.
+struct cSallitut {
+  bool merkki[256] = {};
+  constexpr cSallitut(const char* a, const char* b = "") {
+    for (; *a; ++a) merkki[static_cast<unsigned char>(*a)] = true;
+    for (; *b; ++b) merkki[static_cast<unsigned char>(*b)] = true;
+  }
+};
+constexpr cSallitut kIntMerkit(kNumerot);
+constexpr cSallitut kDoubleMerkit(kNumerot, ".");
+constexpr cSallitut kPuhMerkit(kNumerot, "- ");
+constexpr cSallitut kHetuMerkit(kHetunMerkit, kHetunLisat);
+
+// poista_vieraat with a set of kept characters built beforehand.
+char* suodata(char* s, const cSallitut& sallitut) {
+  if (!s) return tyhja_teksti();
+  char* w = s;
+  for (const char* r = s; *r; ++r)
+    if (sallitut.merkki[static_cast<unsigned char>(*r)]) *w++ = *r;
+  if (*w) *w = '\0';
+  return s;
+}
+
 }  // namespace
 
-char* t_int(char* s) { return poista_vieraat(s, kNumerot); }
+char* t_int(char* s) { return suodata(s, kIntMerkit); }
 char* t_postinumero(char* s) { return t_int(s); }
-char* t_double(char* s) { return poista_vieraat(s, "0123456789."); }
-char* t_puh(char* s) { return poista_vieraat(s, "0123456789- "); }
+char* t_double(char* s) { return suodata(s, kDoubleMerkit); }
+char* t_puh(char* s) { return suodata(s, kPuhMerkit); }
 
-char* t_hetu(char* s) {
-  char sallitut[100];
-  kopioi(sallitut, sizeof sallitut, kHetunMerkit);
-  liita(sallitut, sizeof sallitut, kHetunLisat);
-  return poista_vieraat(isoksi(s), sallitut);
-}
+char* t_hetu(char* s) { return suodata(isoksi(s), kHetuMerkit); }
 
 char* int_jonoksi(char* buf, int koko, int luku, const char* muoto) {
   if (!buf) return tyhja_teksti();
