@@ -198,6 +198,13 @@ char* poista_tuplatyhjat(char* s) {
 
 char* poista_tyhjat(char* s) {
   if (!s) return tyhja;
+  // Most texts are tidy already: nothing to do when no space starts or ends
+  // the text and none follows another.
+  if (*s != ' ') {
+    const char* v = std::strchr(s, ' ');
+    while (v && v[1] != ' ' && v[1] != '\0') v = std::strchr(v + 1, ' ');
+    if (!v) return s;
+  }
   // One pass: skip the leading run, copy words, and write a single space
   // between words only when another word follows.
   const char* r = s;
