@@ -83,7 +83,7 @@ TEST(KeyDecoder, LoneEscape) {
   EXPECT_EQ(keys, "\x1bx");
   EXPECT_FALSE(d.escape_pending());
   // Esc Esc [ A: one Esc key, then Up.
-  EXPECT_EQ(decode("\x1b\x1b[A"), "\x1b" + ext(0x48));
+  EXPECT_EQ(decode("\x1b\x1b[A"), std::string("\x1b") + ext(0x48));
   // Esc then Enter.
   EXPECT_EQ(decode("\x1b\r"), "\x1b\r");
 }

@@ -86,7 +86,7 @@ TEST_F(Abbreviations, KeysAndTextsAreCutAndALongKeyIsRedefinedNotDoubled) {
 
 TEST_F(Abbreviations, TwentyKeysFitAndTheTwentyFirstIsRefused) {
   for (int i = 0; i < 20; ++i) {
-    ASSERT_EQ(aseta_lyhenne(("k" + std::to_string(i)).c_str(), "x"), 0) << i;
+    ASSERT_EQ(aseta_lyhenne((std::string("k") + std::to_string(i)).c_str(), "x"), 0) << i;
   }
   EXPECT_EQ(aseta_lyhenne("uusi", "x"), 1);
   EXPECT_EQ(etsi_lyhenne("uusi"), -20);
@@ -302,7 +302,7 @@ TEST_F(Abbreviations, BadFilesLoadWithoutHarm) {
   file += std::string(10000, 'x') + "\\}pitka\n";  // cut to 99 characters: no key marker left
   file += std::string(3, '\0') + "\x1b[2J\\}bin\n";
   for (int i = 0; i < 5000; ++i)
-    file += "t" + std::to_string(i % 7) + "\\}k" + std::to_string(i % 7) + "\n";
+    file += std::string("t") + std::to_string(i % 7) + "\\}k" + std::to_string(i % 7) + "\n";
   file += "\\}\\}\\}\\/\\{\\{\n";
   write(path("vorna.lyh"), file);
   ASSERT_EQ(lue_lyhenteet(path("vorna.lyh").c_str()), 0);
