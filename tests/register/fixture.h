@@ -1,6 +1,5 @@
 #pragma once
 // Shared helpers of the register tests: a scratch folder and file access.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,12 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/member.h"
+#include "tests/common/temp_folder.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -47,38 +45,13 @@ inline void LimitAddressSpace(long extra) {
 // A fresh folder under /tmp, removed with its files afterwards.
 class ScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/vorna-register-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    for (const std::string& name : Entries()) {
-      std::string p = dir_ + "/" + name;
-      struct stat st;
-      if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::rmdir(p.c_str());
-      } else {
-        ::unlink(p.c_str());
-      }
-    }
-    ::rmdir(dir_.c_str());
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.path(name); }
 
   void Write(const std::string& name, const std::string& content) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out << content;
-    ASSERT_TRUE(out.good());
+    ASSERT_TRUE(TempFolder::write_file(Path(name), content));
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return TempFolder::read_file(Path(name)); }
 
   bool Exists(const std::string& name) const {
     struct stat st;
@@ -91,19 +64,9 @@ class ScratchDir : public ::testing::Test {
   }
 
   // Names in the folder, without "." and "..".
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir_.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      ::closedir(d);
-    }
-    return names;
-  }
+  std::vector<std::string> Entries() const { return folder_.entries(); }
 
-  std::string dir_;
+  TempFolder folder_{"vorna-register"};
 };
 
 // A member read from a record line.

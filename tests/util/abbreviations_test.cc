@@ -6,39 +6,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "tests/common/temp_folder.h"
 #include "util/safe_file.h"
 
 namespace {
 
 class Abbreviations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    palauta_lyhenteet_alkutilaan();
-    char tmpl[] = "/tmp/vorna-lyh-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
+  void SetUp() override { palauta_lyhenteet_alkutilaan(); }
   void TearDown() override {
     palauta_lyhenteet_alkutilaan();
     safe_file::testing::fail_writes_after(-1);
-    for (const char* name : {"vorna.lyh", "other.lyh"}) ::unlink(path(name).c_str());
-    ::rmdir(dir_.c_str());
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  static std::string read(const std::string& p) { return TempFolder::read_file(p); }
   static void write(const std::string& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    ASSERT_TRUE(TempFolder::write_file(p, text));
   }
   // The used entries as "key=text" in table order.
   static std::vector<std::string> table() {
@@ -55,7 +42,7 @@ class Abbreviations : public ::testing::Test {
     kasittele_lyhenteet(buf.data(), koko, typing);
     return buf.data();
   }
-  std::string dir_;
+  TempFolder folder_{"vorna-lyh"};
 };
 
 using Strings = std::vector<std::string>;

@@ -1,6 +1,7 @@
 #include "util/safe_file.h"
 
-#include <dirent.h>
+#include "tests/common/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,38 +16,15 @@ namespace {
 
 class SafeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vorna-safe-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    safe_file::testing::fail_writes_after(-1);
-    for (const std::string& name : entries()) ::unlink((dir_ + "/" + name).c_str());
-    ::rmdir(dir_.c_str());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { safe_file::testing::fail_writes_after(-1); }
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  static std::string read(const std::string& p) { return TempFolder::read_file(p); }
   static void write(const std::string& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    ASSERT_TRUE(TempFolder::write_file(p, text));
   }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir_.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      ::closedir(d);
-    }
-    return names;
-  }
-  std::string dir_;
+  std::vector<std::string> entries() const { return folder_.entries(); }
+
+  TempFolder folder_{"vorna-safe"};
 };
 
 TEST_F(SafeFileTest, CommitReplacesContentAndKeepsPermissions) {
