@@ -89,20 +89,32 @@ bool cJasen::operator==(const cJasen& toinen) const {
   return true;
 }
 
+namespace {
+
+// The texts of the four number fields, formatted once into buffers for the
+// display form and the record line.
+struct cNumerotekstit {
+  char tunnus[NUMERON_PUSKURI], vuosi[NUMERON_PUSKURI], maksu[NUMERON_PUSKURI],
+      maksettu[NUMERON_PUSKURI];
+  explicit cNumerotekstit(const cJasen& j) {
+    j.tunnus_nro.jonona_puskuriin(tunnus, sizeof tunnus);
+    j.liittymisvuosi.jonona_puskuriin(vuosi, sizeof vuosi);
+    j.jasenmaksu.jonona_puskuriin(maksu, sizeof maksu);
+    j.maksettu.jonona_puskuriin(maksettu, sizeof maksettu);
+  }
+};
+
+}  // namespace
+
 void cJasen::tulosta(std::ostream& os) const {
   // The six lines are put together first and written in one piece, then the
   // last line end with its flush: the stream gets the same characters as
   // with one insertion per piece, at a fraction of the cost in a listing of
   // the whole register.
-  char tunnus[NUMERON_PUSKURI], vuosi[NUMERON_PUSKURI], maksu[NUMERON_PUSKURI],
-      maksettu_nyt[NUMERON_PUSKURI];
-  tunnus_nro.jonona_puskuriin(tunnus, sizeof tunnus);
-  liittymisvuosi.jonona_puskuriin(vuosi, sizeof vuosi);
-  jasenmaksu.jonona_puskuriin(maksu, sizeof maksu);
-  maksettu.jonona_puskuriin(maksettu_nyt, sizeof maksettu_nyt);
+  const cNumerotekstit n(*this);
   const std::string_view palat[] = {
       "#",
-      tunnus,
+      n.tunnus,
       "\n  ",
       nimi.teksti(),
       "  ",
@@ -120,11 +132,11 @@ void cJasen::tulosta(std::ostream& os) const {
       " a: ",
       autopuhelin.teksti(),
       "\n  Liittynyt ",
-      vuosi,
+      n.vuosi,
       ".  Jäsenmaksu "_l1,
-      maksu,
+      n.maksu,
       " mk.  Maksettu ",
-      maksettu_nyt,
+      n.maksettu,
       " mk.\n  ",
       lisatietoja.teksti(),
   };
@@ -172,19 +184,14 @@ void cJasen::tyhjenna_henkilotiedot() {
 std::string cJasen::jonoksi() const {
   // Number fields are formatted into buffers and text fields appended from
   // their stored texts, so the line is built with a single allocation.
-  char tunnus[NUMERON_PUSKURI], vuosi[NUMERON_PUSKURI], maksu[NUMERON_PUSKURI],
-      maksettu_nyt[NUMERON_PUSKURI];
-  tunnus_nro.jonona_puskuriin(tunnus, sizeof tunnus);
-  liittymisvuosi.jonona_puskuriin(vuosi, sizeof vuosi);
-  jasenmaksu.jonona_puskuriin(maksu, sizeof maksu);
-  maksettu.jonona_puskuriin(maksettu_nyt, sizeof maksettu_nyt);
+  const cNumerotekstit n(*this);
   const std::string* tekstit[] = {
       &nimi.teksti(),        &hetu.teksti(),        &katuosoite.teksti(),
       &postinumero.teksti(), &postiosoite.teksti(), &kotipuhelin.teksti(),
       &tyopuhelin.teksti(),  &autopuhelin.teksti(), &lisatietoja.teksti(),
   };
-  std::size_t pituus = KENTTIA + std::strlen(tunnus) + std::strlen(vuosi) + std::strlen(maksu) +
-                       std::strlen(maksettu_nyt);
+  std::size_t pituus = KENTTIA + std::strlen(n.tunnus) + std::strlen(n.vuosi) +
+                       std::strlen(n.maksu) + std::strlen(n.maksettu);
   for (const std::string* t : tekstit) pituus += t->size();
 
   std::string rivi;
@@ -193,11 +200,11 @@ std::string cJasen::jonoksi() const {
     rivi += pala;
     rivi += EROTIN;
   };
-  lisaa(tunnus);
+  lisaa(n.tunnus);
   for (int i = 0; i < 8; ++i) lisaa(*tekstit[i]);
-  lisaa(vuosi);
-  lisaa(maksu);
-  lisaa(maksettu_nyt);
+  lisaa(n.vuosi);
+  lisaa(n.maksu);
+  lisaa(n.maksettu);
   lisaa(*tekstit[8]);
   return rivi;
 }
