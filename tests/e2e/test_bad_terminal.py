@@ -160,14 +160,17 @@ class SilentTerminalTest(unittest.TestCase):
 
 
 class TmuxTerminalTest(unittest.TestCase):
-    def finish_and_check(self, t, w, expected_name):
-        """Accepts the rest of the member, cancels the next one, leaves;
-        the register must hold Kettu and the new member."""
+    def accept_rest(self, t):
+        """Ends the name line and accepts the rest of the member with "."."""
         t.send_keys("Enter")
         t.wait_for("Hetu")
         t.send_text(".")
         t.send_keys("Enter")
         t.wait_for("(K/e):")
+
+    def confirm_and_leave(self, t, w, expected_name):
+        """Adds the member shown, cancels the next one and leaves; the
+        register must hold Kettu and the new member."""
         t.send_text("K")
         t.wait_for("Jäseniä on nyt 2.")
         t.send_text("q")
@@ -178,6 +181,10 @@ class TmuxTerminalTest(unittest.TestCase):
         lines = records(w)
         self.assertEqual(lines[0], KETTU)
         self.assertEqual(lines[1].split("|")[:2], ["2", expected_name])
+
+    def finish_and_check(self, t, w, expected_name):
+        self.accept_rest(t)
+        self.confirm_and_leave(t, w, expected_name)
 
     def test_resizing_while_a_line_is_edited_loses_no_key(self):
         name = "Mäkinen Väinö Åke Öljynen Ääpeli"
@@ -274,25 +281,12 @@ class TmuxTerminalTest(unittest.TestCase):
                 t.wait_for("Mäkinen Ari")
                 self.assertIsNone(t.exit_status(), t.capture())
                 # At the yes/no question.
-                t.send_keys("Enter")
-                t.wait_for("Hetu")
-                t.send_text(".")
-                t.send_keys("Enter")
-                t.wait_for("(K/e):")
+                self.accept_rest(t)
                 for key in signal_keys:
                     t.send_keys(key)
                 t.wait_stable(0.3)
                 self.assertIsNone(t.exit_status(), t.capture())
-                t.send_text("K")
-                t.wait_for("Jäseniä on nyt 2.")
-                t.send_text("q")
-                t.send_keys("Enter")
-                t.wait_for("on 2 jäsentä.")
-                t.send_text("0")
-                self.assertEqual(t.wait_exit(), 0, t.capture())
-                lines = records(w)
-                self.assertEqual(lines[0], KETTU)
-                self.assertEqual(lines[1].split("|")[:2], ["2", "Mäkinen Ari"])
+                self.confirm_and_leave(t, w, "Mäkinen Ari")
 
     def test_signal_keys_at_the_pause_read_in_line_mode(self):
         # Without a help file the program pauses before the line editing
