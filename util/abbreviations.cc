@@ -99,15 +99,15 @@ void aseta_merkki(char* merkki, const char* kentta, int n) {
 void lue_otsake(const char* rivi) {
   erotin[0] = rivi[0];
   erotin[1] = 0;
+  char kentat[LYHENNERIVIN_KOKO];
+  kopioi(kentat, sizeof(kentat), rivi + 1);
   char* merkit[] = {alkumerkki, valimerkki, loppumerkki, naytamerkki};
-  const char* kohta = rivi + 1;
+  int jaljella = 0;
+  char* kentta = palastele(kentat, erotin, jaljella);
   for (char* merkki : merkit) {
-    if (*kohta == 0) break;
-    const char* seuraava = std::strchr(kohta, erotin[0]);
-    if (seuraava == nullptr) seuraava = kohta + pituus(kohta);
-    aseta_merkki(merkki, kohta, static_cast<int>(seuraava - kohta));
-    if (*seuraava == 0) break;
-    kohta = seuraava + 1;
+    aseta_merkki(merkki, kentta, pituus(kentta));
+    if (jaljella <= 0) break;
+    kentta = palastele(nullptr, erotin, jaljella);
   }
 }
 
