@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "util/block_pool.h"
 #include "util/latin1.h"
 
 namespace {
@@ -22,6 +23,41 @@ constexpr int NUMERON_PUSKURI = 20;
 }  // namespace
 
 int cJasen::seuraava_nro = 1;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNA_MEMBER_POOL_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNA_MEMBER_POOL_OFF 1
+#endif
+
+#ifndef VORNA_MEMBER_POOL_OFF
+namespace {
+// Never destroyed: members may still be deleted by static destructors.
+block_pool::Pool& jasenvarasto() {
+  static block_pool::Pool* varasto = new block_pool::Pool(sizeof(cJasen));
+  return *varasto;
+}
+}  // namespace
+
+void* cJasen::operator new(std::size_t koko) {
+  if (koko == sizeof(cJasen)) return jasenvarasto().allocate();
+  return ::operator new(koko);
+}
+
+void cJasen::operator delete(void* p, std::size_t koko) noexcept {
+  if (koko == sizeof(cJasen)) return jasenvarasto().release(p);
+  ::operator delete(p);
+}
+
+void cJasen::palauta_saikeen_varasto() { jasenvarasto().flush_thread_cache(); }
+#else
+void* cJasen::operator new(std::size_t koko) { return ::operator new(koko); }
+void cJasen::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void cJasen::palauta_saikeen_varasto() {}
+#endif
 
 cJasen::cJasen() { tyhjenna_kentat(); }
 
@@ -210,16 +246,23 @@ std::string cJasen::jonoksi() const {
 }
 
 int cJasen::aseta_rivista(std::string& rivi) {
+  char* const alku = rivi.data();
+  char* const loput = aseta_rivista(alku, alku + rivi.size());
+  // Everything up to the last separator used is erased, so no separator
+  // needs restoring.
+  rivi.erase(0, static_cast<std::size_t>(loput - alku));
+  huomioi_tunnus(tunnus_nro.arvo());
+  return 0;
+}
+
+char* cJasen::aseta_rivista(char* alku, char* const loppu) {
   // Each piece is cut in place: the separator after it is overwritten with a
   // NUL, and the field's aseta reads the piece up to its first NUL, exactly
-  // as it would read a copy of the piece. Everything up to the last
-  // separator used is erased afterwards, so no separator needs restoring.
-  char* alku = rivi.data();
-  char* const loppu = alku + rivi.size();
+  // as it would read a copy of the piece.
   for (int i = 0; i < KENTTIA; ++i) {
     char* erotin = static_cast<char*>(std::memchr(alku, EROTIN, loppu - alku));
     if (!erotin) {
-      kentta(i).aseta(alku);  // the rest, up to the string's terminator
+      kentta(i).aseta(alku);  // the rest, up to the terminator
       alku = loppu;
       continue;
     }
@@ -227,11 +270,11 @@ int cJasen::aseta_rivista(std::string& rivi) {
     kentta(i).aseta(alku);
     alku = erotin + 1;
   }
-  rivi.erase(0, static_cast<std::size_t>(alku - rivi.data()));
+  return alku;
+}
 
-  const int nro = tunnus_nro.arvo();
+void cJasen::huomioi_tunnus(int nro) {
   if (nro >= seuraava_nro) seuraava_nro = nro < INT_MAX ? nro + 1 : INT_MAX;
-  return 0;
 }
 
 std::ostream& operator<<(std::ostream& os, const cJasen& jasen) { return os << jasen.jonoksi(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The member record: thirteen typed fields addressed by index 0..12, the
 // record line of the register file and the six-line display form.
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -57,6 +58,25 @@ class cJasen {
   // first '|' (missing pieces give ""); rivi keeps what follows the
   // thirteenth '|'. Raises the id counter past the id read. Returns 0.
   int aseta_rivista(std::string& rivi);
+  // The same for the record line [alku, loppu), cut in place: *loppu must be
+  // a NUL, and the separators used are overwritten. Returns where the text
+  // after the thirteenth '|' starts (loppu when there is none). The id
+  // counter is left alone, so that lines can be read on several threads at
+  // once; huomioi_tunnus with each member's id gives the counter the same
+  // value afterwards.
+  char* aseta_rivista(char* alku, char* loppu);
+  // Raises the id counter past nro (never lowers it).
+  static void huomioi_tunnus(int nro);
+
+  // Members made with new come from a pool of member-sized blocks, since a
+  // register holds them by the million and they are made on several threads
+  // at once while it is read (builds with the address sanitizer use the
+  // global operator new, so that it sees every member).
+  static void* operator new(std::size_t koko);
+  static void operator delete(void* p, std::size_t koko) noexcept;
+  // A thread other than the main one that made members with new calls this
+  // before it ends, so that the pool gets back what the thread kept at hand.
+  static void palauta_saikeen_varasto();
 
   static constexpr int KENTTIA = 13;
 

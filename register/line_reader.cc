@@ -6,17 +6,13 @@
 #include <cstring>
 
 namespace register_io {
-namespace {
-constexpr std::size_t kBlock = 1 << 20;
-}  // namespace
-
-LineReader::LineReader(int fd) : fd_(fd), buffer_(kBlock) {}
+LineReader::LineReader(int fd, std::size_t block) : fd_(fd), buffer_(block + 1) {}
 
 // Reads the next block; false at the end of the file or on an error.
 bool LineReader::refill() {
   if (at_end_) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size() - 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_end_ = true;
@@ -60,6 +56,57 @@ LineReader::Result LineReader::next(std::string& line, std::size_t limit) {
     return kTooLong;
   }
   return kLine;
+}
+
+void LineReader::fill_buffer() {
+  const std::size_t capacity = buffer_.size() - 1;
+  while (!at_end_ && end_ < capacity) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, capacity - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      at_end_ = true;
+      failed_ = n < 0;
+      return;
+    }
+    end_ += static_cast<std::size_t>(n);
+  }
+}
+
+bool LineReader::next_block(std::vector<Span>& lines) {
+  lines.clear();
+  // What the last block left over moves to the front.
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  const char* last_nl = nullptr;
+  for (;;) {
+    fill_buffer();
+    last_nl = static_cast<const char*>(memrchr(buffer_.data(), '\n', end_));
+    if (last_nl || at_end_) break;
+    buffer_.resize(2 * buffer_.size() - 1);  // one line fills the whole block
+  }
+  char* const data = buffer_.data();
+  // At the end of the file the bytes after the last '\n' are a line too.
+  const std::size_t used = at_end_ ? end_ : static_cast<std::size_t>(last_nl - data) + 1;
+  data[end_] = '\0';
+  char* p = data;
+  char* const stop = data + used;
+  while (p < stop) {
+    char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+    char* end = nl ? nl : stop;
+    if (end > p && end[-1] == '\r') --end;
+    *end = '\0';
+    lines.push_back(Span{p, end});
+    p = nl ? nl + 1 : stop;
+  }
+  if (used == end_) {
+    pos_ = end_ = 0;
+  } else {
+    pos_ = used;
+  }
+  return !lines.empty();
 }
 
 }  // namespace register_io

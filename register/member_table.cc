@@ -71,6 +71,19 @@ std::string cJasenet::lisaa(const cJasen& jasen) {
   return "";
 }
 
+std::string cJasenet::lisaa_oma(cJasen* jasen) {
+  if (lkm >= max_lkm) {
+    std::string r = kasvata();
+    if (!r.empty()) {
+      delete jasen;
+      return r;
+    }
+  }
+  alkiot[lkm++] = jasen;
+  muutettu = 1;
+  return "";
+}
+
 std::string cJasenet::korvaa(int i, const cJasen& jasen) {
   if (laiton_indeksi(i)) return "Laiton indeksi!";
   if (!alkiot[i]->sama_jasen(jasen)) return "Alkiota ei ole rekisteröity!"_l1;

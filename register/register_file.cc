@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "register/line_reader.h"
+#include "register/member_parser.h"
 #include "register/member_table.h"
 #include "util/latin1.h"
 #include "util/safe_file.h"
@@ -104,12 +106,25 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
     tiedoston_nimi = tiedosto;
     koko_nimi = koko;
 
-    cJasen jasen;
-    while (lukija.next(rivi) == register_io::LineReader::kLine) {
-      if (rivi.empty() || rivi[0] == ';') continue;
-      jasen.aseta_rivista(rivi);
-      r = lisaa(jasen);
-      if (!r.empty()) return kesken(r);
+    // The member lines are read a block at a time and each block is made
+    // into members (on several threads when it is large), then added in
+    // their order: the same table as adding one line's member at a time.
+    std::vector<register_io::LineReader::Span> rivit;
+    while (lukija.next_block(rivit)) {
+      std::erase_if(rivit, [](const register_io::LineReader::Span& s) {
+        return s.begin == s.end || s.begin[0] == ';';
+      });
+      register_io::ParsedMembers jasenet = register_io::parse_members(rivit);
+      for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
+        cJasen* jasen = jasenet.members[i];
+        cJasen::huomioi_tunnus(jasen->tunnus_nro.arvo());
+        r = lisaa_oma(jasen);
+        if (!r.empty()) {
+          for (std::size_t j = i + 1; j < jasenet.members.size(); ++j) delete jasenet.members[j];
+          return kesken(r);
+        }
+      }
+      if (jasenet.out_of_memory) throw std::bad_alloc();
     }
     if (lukija.failed()) return kesken("Tiedosto ei aukea!");
   } catch (const std::bad_alloc&) {

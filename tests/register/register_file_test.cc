@@ -112,6 +112,30 @@ TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
   EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
 }
 
+// A register large enough to be read on several threads loads the members
+// in file order, and the id counter passes the largest id read.
+TEST_F(RegisterFile, LargeRegisterLoadsInFileOrder) {
+  const int kMembers = 40000;
+  const int kTopId = 1500000000;
+  std::string content = "Kerho\n10\n";
+  std::vector<std::string> lines;
+  for (int i = 0; i < kMembers; ++i) {
+    const int id = i == kMembers / 3 ? kTopId : i + 1;
+    lines.push_back(Line(id, "nimi " + std::to_string(i)) + (i % 2 ? "x" : ""));
+    content += lines.back() + (i % 1000 == 0 ? "\n;kommentti\n\n" : "\r\n");
+  }
+  Write("r.dat", content);
+  cJasenet t;
+  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
+  ASSERT_EQ(t.anna_lkm(), kMembers);
+  EXPECT_EQ(t.onko_muutettu(), 0);
+  cJasen uusi;  // before the comparisons below, which raise the counter too
+  EXPECT_GT(uusi.rekisteroi(), kTopId);
+  for (int i = 0; i < kMembers; ++i) {
+    ASSERT_EQ(t.anna(i).jonoksi(), Member(lines[i]).jonoksi()) << "member " << i;
+  }
+}
+
 TEST_F(RegisterFile, CrLfFileLoadsTheSameTexts) {
   const std::string lf = "Kerho ry\n3\n" + kKettu + "\n" + Line(8, "Bäck"_l1) + "\n";
   std::string crlf;
@@ -311,7 +335,7 @@ TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
       // The child never returns into the test runner, whatever happens.
       int code = 2;
       try {
-        LimitAddressSpace(24L << 20);
+        LimitAddressSpace(48L << 20);
         cVorna v;
         std::string r = v.lue_tiedostosta(Path("r.dat"));
         bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&
