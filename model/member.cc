@@ -1,6 +1,7 @@
 // The member record: fields by index, the record line and the display form.
 #include "model/member.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -218,8 +219,14 @@ void cJasen::tyhjenna_henkilotiedot() {
 }
 
 std::string cJasen::jonoksi() const {
+  std::string rivi;
+  lisaa_jonona(rivi);
+  return rivi;
+}
+
+void cJasen::lisaa_jonona(std::string& rivi) const {
   // Number fields are formatted into buffers and text fields appended from
-  // their stored texts, so the line is built with a single allocation.
+  // their stored texts, with room for the whole line made first.
   const cNumerotekstit n(*this);
   const std::string* tekstit[] = {
       &nimi.teksti(),        &hetu.teksti(),        &katuosoite.teksti(),
@@ -230,8 +237,8 @@ std::string cJasen::jonoksi() const {
                        std::strlen(n.maksu) + std::strlen(n.maksettu);
   for (const std::string* t : tekstit) pituus += t->size();
 
-  std::string rivi;
-  rivi.reserve(pituus);
+  // Grown geometrically when appending line after line.
+  if (rivi.capacity() - rivi.size() < pituus) rivi.reserve(std::max(rivi.size() + pituus, 2 * rivi.capacity()));
   auto lisaa = [&rivi](std::string_view pala) {
     rivi += pala;
     rivi += EROTIN;
@@ -242,7 +249,6 @@ std::string cJasen::jonoksi() const {
   lisaa(n.maksu);
   lisaa(n.maksettu);
   lisaa(*tekstit[8]);
-  return rivi;
 }
 
 int cJasen::aseta_rivista(std::string& rivi) {

@@ -54,6 +54,8 @@ class cJasen {
 
   // The record line: every field text followed by '|'.
   std::string jonoksi() const;
+  // Appends the record line to rivi.
+  void lisaa_jonona(std::string& rivi) const;
   // Sets the fields from a record line, cutting one piece per field at the
   // first '|' (missing pieces give ""); rivi keeps what follows the
   // thirteenth '|'. Raises the id counter past the id read. Returns 0.

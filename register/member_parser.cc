@@ -1,8 +1,8 @@
 #include "register/member_parser.h"
 
-#include <algorithm>
 #include <new>
-#include <thread>
+
+#include "util/parallel.h"
 
 namespace register_io {
 namespace {
@@ -26,13 +26,6 @@ std::size_t parse_run(const std::vector<LineReader::Span>& lines, std::size_t fr
   return to;
 }
 
-int thread_count(std::size_t lines, int threads) {
-  if (threads > 0) return static_cast<int>(std::min<std::size_t>(threads, std::max<std::size_t>(lines, 1)));
-  const std::size_t by_size = std::max<std::size_t>(lines / kLinesPerThread, 1);
-  const unsigned cpus = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<int>(std::min<std::size_t>({by_size, cpus, kParseThreads}));
-}
-
 }  // namespace
 
 ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int threads) {
@@ -41,34 +34,22 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
   result.members.assign(n, nullptr);
   if (n == 0) return result;
   const cJasen empty;
-  const int count = thread_count(n, threads);
-  std::vector<std::size_t> bounds(count + 1);
-  std::vector<std::size_t> stops(count);
-  for (int t = 0; t <= count; ++t) bounds[t] = n * t / count;
-
+  const int runs = threads > 0 ? threads : parallel::run_count(n, kLinesPerThread, kParseThreads);
+  // Where each run stopped, by the index of its first line.
+  std::vector<std::size_t> starts(static_cast<std::size_t>(runs), n);
+  std::vector<std::size_t> stops(static_cast<std::size_t>(runs), n);
   cJasen** out = result.members.data();
-  std::vector<std::thread> workers;
-  std::vector<int> inline_runs;
-  workers.reserve(count - 1);
-  inline_runs.reserve(count - 1);
-  for (int t = 1; t < count; ++t) {
-    try {
-      workers.emplace_back([&, t] {
-        stops[t] = parse_run(lines, bounds[t], bounds[t + 1], empty, out);
-        cJasen::palauta_saikeen_varasto();
-      });
-    } catch (...) {  // no thread (std::system_error) or no memory for one
-      inline_runs.push_back(t);
-    }
-  }
-  stops[0] = parse_run(lines, bounds[0], bounds[1], empty, out);
-  for (int t : inline_runs) stops[t] = parse_run(lines, bounds[t], bounds[t + 1], empty, out);
-  for (std::thread& w : workers) w.join();
+  parallel::for_runs(n, runs, [&](int t, std::size_t from, std::size_t to) {
+    starts[t] = from;
+    stops[t] = parse_run(lines, from, to, empty, out);
+    cJasen::palauta_saikeen_varasto();  // the thread ends with its run
+  });
 
   // The first run that stopped short decides where the members end.
   std::size_t keep = n;
-  for (int t = 0; t < count; ++t) {
-    if (stops[t] < bounds[t + 1]) {
+  for (std::size_t t = 0; t < starts.size(); ++t) {
+    const std::size_t to = t + 1 < starts.size() ? starts[t + 1] : n;
+    if (stops[t] < to) {
       keep = stops[t];
       break;
     }

@@ -3,17 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "register/line_reader.h"
 #include "register/member_parser.h"
 #include "register/member_table.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 #include "util/safe_file.h"
 #include "util/string_functions.h"
 
@@ -21,6 +24,12 @@ namespace {
 
 // Header lines hold at most this many characters.
 constexpr std::size_t kOtsikonPituus = 399;
+
+// Saving formats this many members a round, on at most kTallennusSaikeita
+// threads with at least kRivejaSaikeelle members each.
+constexpr int kTallennusKierros = 1 << 16;
+constexpr int kTallennusSaikeita = 8;
+constexpr std::size_t kRivejaSaikeelle = 4096;
 
 // Owns an open file descriptor.
 class Descriptor {
@@ -159,18 +168,54 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
     };
     if (!tiedosto_ulos.write(otsikko)) return virhe();
 
-    // Member lines are collected into blocks to keep the writer calls few.
-    constexpr std::size_t kLohko = 1 << 16;
-    std::string lohko;
-    lohko.reserve(kLohko + 1024);
-    for (int i = 0; i < lkm; ++i) {
-      lohko += alkiot[i]->jonoksi();
-      lohko += '\n';
-      if (lohko.size() >= kLohko || i == lkm - 1) {
-        if (!tiedosto_ulos.write(lohko)) return virhe();
-        lohko.clear();
+    // The member lines are formatted a round of members at a time, the
+    // round shared out among threads in contiguous runs, each run into a
+    // text of its own. A round's texts are written in order on a thread of
+    // their own while the next round is formatted.
+    std::vector<std::string> palat[2];
+    bool kirjoitettu = true;  // every text handed to the writer so far
+    auto kirjoita = [&](const std::vector<std::string>& kierros) {
+      for (const std::string& pala : kierros) {
+        if (!tiedosto_ulos.write(pala)) {
+          kirjoitettu = false;
+          return;
+        }
+      }
+    };
+    std::jthread kirjoittaja;  // joined on every way out
+    for (int alku = 0, kierros = 0; alku < lkm; alku += kTallennusKierros, kierros ^= 1) {
+      const int maara = std::min(kTallennusKierros, lkm - alku);
+      const int osia = parallel::run_count(static_cast<std::size_t>(maara), kRivejaSaikeelle,
+                                           kTallennusSaikeita);
+      std::vector<std::string>& tama = palat[kierros];
+      tama.resize(static_cast<std::size_t>(osia));
+      std::vector<char> muisti_loppui(static_cast<std::size_t>(osia), 0);
+      parallel::for_runs(static_cast<std::size_t>(maara), osia,
+                         [&](int t, std::size_t mista, std::size_t mihin) {
+                           std::string& pala = tama[static_cast<std::size_t>(t)];
+                           pala.clear();
+                           try {
+                             for (std::size_t i = mista; i < mihin; ++i) {
+                               alkiot[alku + static_cast<int>(i)]->lisaa_jonona(pala);
+                               pala += '\n';
+                             }
+                           } catch (const std::bad_alloc&) {
+                             muisti_loppui[static_cast<std::size_t>(t)] = 1;
+                           }
+                         });
+      if (kirjoittaja.joinable()) kirjoittaja.join();
+      if (!kirjoitettu) return virhe();
+      for (char loppui : muisti_loppui) {
+        if (loppui) throw std::bad_alloc();
+      }
+      try {
+        kirjoittaja = std::jthread(kirjoita, std::cref(tama));
+      } catch (...) {  // no thread: the round is written here
+        kirjoita(tama);
       }
     }
+    if (kirjoittaja.joinable()) kirjoittaja.join();
+    if (!kirjoitettu) return virhe();
     if (!tiedosto_ulos.commit()) return virhe();
   } catch (const std::bad_alloc&) {
     return "Alkiota ei voi kirjoittaa!";

@@ -145,17 +145,22 @@ void Replacement::discard() {
   failed_ = true;
 }
 
-bool Replacement::flush_buffer() {
-  if (!ok()) return false;
+bool Replacement::write_through(std::string_view data) {
   const std::size_t start = written_;
-  if (!write_all(fd_, buffer_.data(), buffer_.size(), &written_)) failed_ = true;
-  buffer_.clear();
+  if (!write_all(fd_, data.data(), data.size(), &written_)) failed_ = true;
   // Start writing the block to disk now, so that the fsync at the commit
   // has little left to wait for.
-  if (!failed_) {
+  if (!failed_ && written_ > start) {
     ::sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(written_ - start),
                       SYNC_FILE_RANGE_WRITE);
   }
+  return !failed_;
+}
+
+bool Replacement::flush_buffer() {
+  if (!ok()) return false;
+  write_through(buffer_);
+  buffer_.clear();
   return !failed_;
 }
 
@@ -163,10 +168,7 @@ bool Replacement::write(std::string_view data) {
   if (!ok()) return false;
   if (buffer_.size() + data.size() > kBufferSize) {
     if (!flush_buffer()) return false;
-    if (data.size() >= kBufferSize) {
-      if (!write_all(fd_, data.data(), data.size(), &written_)) failed_ = true;
-      return !failed_;
-    }
+    if (data.size() >= kBufferSize) return write_through(data);
   }
   buffer_.append(data);
   return true;

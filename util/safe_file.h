@@ -33,6 +33,8 @@ class Replacement {
 
  private:
   bool flush_buffer();
+  // Writes data straight to the file and starts its way to the disk.
+  bool write_through(std::string_view data);
   void discard();
 
   std::string target_;

@@ -112,10 +112,12 @@ TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
   EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
 }
 
-// A register large enough to be read on several threads loads the members
-// in file order, and the id counter passes the largest id read.
-TEST_F(RegisterFile, LargeRegisterLoadsInFileOrder) {
-  const int kMembers = 40000;
+// A register large enough to be read and written on several threads loads
+// the members in file order, the id counter passes the largest id read, and
+// a save writes the lines back in order or, when a write fails part-way,
+// leaves the old file.
+TEST_F(RegisterFile, LargeRegisterLoadsAndSavesInFileOrder) {
+  const int kMembers = 70000;
   const int kTopId = 1500000000;
   std::string content = "Kerho\n10\n";
   std::vector<std::string> lines;
@@ -131,9 +133,24 @@ TEST_F(RegisterFile, LargeRegisterLoadsInFileOrder) {
   EXPECT_EQ(t.onko_muutettu(), 0);
   cJasen uusi;  // before the comparisons below, which raise the counter too
   EXPECT_GT(uusi.rekisteroi(), kTopId);
+  std::string saved;
   for (int i = 0; i < kMembers; ++i) {
     ASSERT_EQ(t.anna(i).jonoksi(), Member(lines[i]).jonoksi()) << "member " << i;
+    saved += t.anna(i).jonoksi() + "\n";
   }
+
+  ASSERT_EQ(t.lisaa(Member(Line(1, "Viimeinen"))), "");
+  saved = "Kerho\n" + std::to_string(t.anna_max_lkm()) + "\n" + saved + Line(1, "Viimeinen") + "\n";
+  // Compared with EXPECT_TRUE: a diff of megabytes of text would not help.
+  for (long allowed : {1L << 20, static_cast<long>(saved.size()) - 10}) {
+    SCOPED_TRACE(allowed);
+    WriteLimit limit(allowed);
+    EXPECT_EQ(t.talleta(), "Alkiota ei voi kirjoittaa!");
+    EXPECT_TRUE(Read("r.dat") == content);
+    EXPECT_EQ(t.onko_muutettu(), 1);
+  }
+  ASSERT_EQ(t.talleta(), "");
+  EXPECT_TRUE(Read("r.dat") == saved);
 }
 
 TEST_F(RegisterFile, CrLfFileLoadsTheSameTexts) {

@@ -1,0 +1,41 @@
+#include "util/parallel.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace parallel {
+
+int run_count(std::size_t n, std::size_t min_each, int max_runs) {
+  const std::size_t by_size = std::max<std::size_t>(n / std::max<std::size_t>(min_each, 1), 1);
+  const std::size_t cpus = std::max(std::thread::hardware_concurrency(), 1u);
+  const std::size_t most = static_cast<std::size_t>(std::max(max_runs, 1));
+  return static_cast<int>(std::min({by_size, cpus, most}));
+}
+
+void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t, std::size_t)>& run) {
+  const std::size_t count =
+      std::max<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(runs, 1)), n), 1);
+  auto from = [&](std::size_t t) { return n * t / count; };
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> left_over;  // runs whose thread could not be started
+  try {
+    threads.reserve(count - 1);
+    left_over.reserve(count - 1);
+  } catch (...) {
+    for (std::size_t t = 0; t < count; ++t) run(static_cast<int>(t), from(t), from(t + 1));
+    return;
+  }
+  for (std::size_t t = 1; t < count; ++t) {
+    try {
+      threads.emplace_back([&run, &from, t] { run(static_cast<int>(t), from(t), from(t + 1)); });
+    } catch (...) {  // no thread (std::system_error) or no memory for one
+      left_over.push_back(t);
+    }
+  }
+  run(0, from(0), from(1));
+  for (std::size_t t : left_over) run(static_cast<int>(t), from(t), from(t + 1));
+  for (std::thread& th : threads) th.join();
+}
+
+}  // namespace parallel

@@ -1,0 +1,20 @@
+#pragma once
+// Shares a range of independent items out among threads in contiguous runs.
+#include <cstddef>
+#include <functional>
+
+namespace parallel {
+
+// How many runs n items are best shared among: one per min_each items, but
+// no more than max_runs or the number of CPUs, and at least one.
+int run_count(std::size_t n, std::size_t min_each, int max_runs);
+
+// Calls run(t, from, to) for each of the runs t = 0 .. runs - 1 of [0, n):
+// contiguous, in order, their sizes differing by at most one (runs is cut
+// to n, and to 1 at least). Run 0 is done on the calling thread, every
+// other run on a thread of its own, or on the calling thread after run 0
+// when a thread cannot be started. Returns when every run is done. run
+// must not throw.
+void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t, std::size_t)>& run);
+
+}  // namespace parallel
