@@ -146,8 +146,14 @@ struct cNumerotekstit {
 void cJasen::tulosta(std::ostream& os) const {
   // The six lines are put together first and written in one piece, then the
   // last line end with its flush: the stream gets the same characters as
-  // with one insertion per piece, at a fraction of the cost in a listing of
-  // the whole register.
+  // with one insertion per piece.
+  std::string muoto;
+  lisaa_nayttomuoto(muoto);
+  os.write(muoto.data(), static_cast<std::streamsize>(muoto.size() - 1));
+  os << std::endl;
+}
+
+void cJasen::lisaa_nayttomuoto(std::string& teksti) const {
   const cNumerotekstit n(*this);
   const std::string_view palat[] = {
       "#",
@@ -176,24 +182,15 @@ void cJasen::tulosta(std::ostream& os) const {
       n.maksettu,
       " mk.\n  ",
       lisatietoja.teksti(),
+      "\n",
   };
   std::size_t pituus = 0;
   for (std::string_view pala : palat) pituus += pala.size();
-  // A display form of ordinary length is put together on the stack.
-  char puskuri[512];
-  std::string pitka;
-  char* alku = puskuri;
-  if (pituus > sizeof puskuri) {
-    pitka.resize(pituus);
-    alku = pitka.data();
+  // Grown geometrically when appending member after member.
+  if (teksti.capacity() - teksti.size() < pituus) {
+    teksti.reserve(std::max(teksti.size() + pituus, 2 * teksti.capacity()));
   }
-  char* p = alku;
-  for (std::string_view pala : palat) {
-    std::memcpy(p, pala.data(), pala.size());
-    p += pala.size();
-  }
-  os.write(alku, static_cast<std::streamsize>(pituus));
-  os << std::endl;
+  for (std::string_view pala : palat) teksti.append(pala);
 }
 
 int cJasen::rekisteroi() {

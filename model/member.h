@@ -43,6 +43,8 @@ class cJasen {
 
   // The six-line display form; the last line end flushes the stream.
   void tulosta(std::ostream& os) const;
+  // Appends the display form, with its last line end, to teksti.
+  void lisaa_nayttomuoto(std::string& teksti) const;
   // Gives the member the next id and returns it.
   int rekisteroi();
   // True when both ids are equal.

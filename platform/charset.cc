@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes8.h"
+
 namespace platform {
 namespace {
 
@@ -143,24 +145,6 @@ void append_utf8(char32_t c, std::string& out) {
   }
 }
 
-namespace {
-
-// True when each of the eight bytes at p is printable ASCII (0x20 ... 0x7E):
-// none has its top bit set, none is below 0x20, and adding 1 to each takes
-// none to 0x80. The tests flag a byte that fails them; carries between the
-// bytes arise only from bytes that are already flagged.
-inline bool printable_ascii8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kTops = 0x8080808080808080ull;
-  const std::uint64_t below_space = (v - 0x20 * kOnes) & ~v & kTops;
-  const std::uint64_t above_tilde = ((v + kOnes) | v) & kTops;
-  return (below_space | above_tilde) == 0;
-}
-
-}  // namespace
-
 OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
   for (int b = 0; b < 256; ++b) {
     Form& f = forms_[b];
@@ -181,7 +165,10 @@ OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
     }
     f.length = static_cast<unsigned char>(s.size());
     std::memcpy(f.bytes, s.data(), s.size());
+    same_[b] = !control && s.size() == 1 && s[0] == static_cast<char>(b);
   }
+  high_same_ = true;
+  for (int b = 0x80; b < 0x100; ++b) high_same_ = high_same_ && same_[b];
 }
 
 void OutputEncoder::encode(std::string_view cp850, std::string& out) const {
@@ -190,32 +177,59 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out) const {
 }
 
 void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTracker& tracker) const {
+  // The output is written straight into room made for the longest possible
+  // result (three bytes a character) and cut to what was written at the
+  // end. Bytes that stand for themselves (the bulk of all text) are copied,
+  // plain ASCII eight bytes at a time; the tracker is told of each run of
+  // them at once.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * cp850.size());
+  char* d = out.data() + start;
   const char* p = cp850.data();
-  const char* end = p + cp850.size();
+  const char* const end = p + cp850.size();
+  const char* run = p;  // where the run of plain columns not yet told began
   while (p < end) {
-    // Printable ASCII (the bulk of all text) is copied a run at a time; the
-    // run is measured eight bytes at a time while it lasts.
-    const char* run = p;
-    while (end - p >= 8 && printable_ascii8(p)) p += 8;
-    while (p < end && static_cast<unsigned char>(*p) >= 0x20 &&
-           static_cast<unsigned char>(*p) < 0x7F)
+    if (end - p >= 8) {
+      // Eight bytes are copied; the stride stops at the first one that does
+      // not stand for itself, which is then looked at on its own.
+      const std::uint64_t v = bytes8::load(p);
+      const std::uint64_t odd = high_same_ ? bytes8::controls(v) : bytes8::not_printable_ascii(v);
+      std::memcpy(d, &v, 8);
+      if (!odd) {
+        d += 8;
+        p += 8;
+        continue;
+      }
+      const int k = bytes8::first(odd);
+      d += k;
+      p += k;
+    }
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (same_[b]) {
+      *d++ = static_cast<char>(b);
       ++p;
-    out.append(run, static_cast<std::size_t>(p - run));
+      continue;
+    }
     tracker.advance_plain(p - run);
-    if (p == end) break;
-    unsigned char b = static_cast<unsigned char>(*p++);
     if (b == '\n') {
-      out.push_back('\n');
+      *d++ = '\n';
       tracker.new_line();
-    } else if (b == '\r' && p < end && *p == '\n') {
-      out.push_back('\r');  // the CR of a CR LF line end
+    } else if (b == '\r' && p + 1 < end && p[1] == '\n') {
+      *d++ = '\r';  // a CR LF line end
+      *d++ = '\n';
       tracker.carriage_return();
+      tracker.new_line();
+      ++p;
     } else {
       const Form& f = forms_[b];
-      out.append(f.bytes, f.length);
+      std::memcpy(d, f.bytes, f.length);
+      d += f.length;
       tracker.advance_plain(1);
     }
+    run = ++p;
   }
+  tracker.advance_plain(end - run);
+  out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
 char32_t Utf8Decoder::feed(unsigned char b) {

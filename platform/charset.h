@@ -55,6 +55,10 @@ class OutputEncoder {
   };
   Charset charset_;
   Form forms_[256];
+  // True for a byte that is shown as itself, one column wide.
+  bool same_[256];
+  // True when every byte from 0x80 up is shown as itself.
+  bool high_same_;
 };
 
 // Decodes UTF-8 one byte at a time.

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "register/line_reader.h"
@@ -170,29 +169,30 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
 
     // The member lines are formatted a round of members at a time, the
     // round shared out among threads in contiguous runs, each run into a
-    // text of its own. A round's texts are written in order on a thread of
-    // their own while the next round is formatted.
-    std::vector<std::string> palat[2];
-    bool kirjoitettu = true;  // every text handed to the writer so far
-    auto kirjoita = [&](const std::vector<std::string>& kierros) {
-      for (const std::string& pala : kierros) {
-        if (!tiedosto_ulos.write(pala)) {
-          kirjoitettu = false;
-          return;
-        }
-      }
+    // text of its own; one round is formatted while the one before it is
+    // written.
+    struct Kierros {
+      std::vector<std::string> palat;
+      std::vector<char> muisti_loppui;
     };
-    std::jthread kirjoittaja;  // joined on every way out
-    for (int alku = 0, kierros = 0; alku < lkm; alku += kTallennusKierros, kierros ^= 1) {
+    Kierros kierrokset[2];
+    auto muotoile = [&](int kierros, int puskuri) {
+      Kierros& k = kierrokset[puskuri];
+      const int alku = kierros * kTallennusKierros;
       const int maara = std::min(kTallennusKierros, lkm - alku);
       const int osia = parallel::run_count(static_cast<std::size_t>(maara), kRivejaSaikeelle,
                                            kTallennusSaikeita);
-      std::vector<std::string>& tama = palat[kierros];
-      tama.resize(static_cast<std::size_t>(osia));
-      std::vector<char> muisti_loppui(static_cast<std::size_t>(osia), 0);
+      try {
+        k.palat.resize(static_cast<std::size_t>(osia));
+        k.muisti_loppui.assign(static_cast<std::size_t>(osia), 0);
+      } catch (const std::bad_alloc&) {
+        k.palat.clear();
+        k.muisti_loppui.assign(1, 1);
+        return;
+      }
       parallel::for_runs(static_cast<std::size_t>(maara), osia,
                          [&](int t, std::size_t mista, std::size_t mihin) {
-                           std::string& pala = tama[static_cast<std::size_t>(t)];
+                           std::string& pala = k.palat[static_cast<std::size_t>(t)];
                            pala.clear();
                            try {
                              for (std::size_t i = mista; i < mihin; ++i) {
@@ -200,22 +200,22 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
                                pala += '\n';
                              }
                            } catch (const std::bad_alloc&) {
-                             muisti_loppui[static_cast<std::size_t>(t)] = 1;
+                             k.muisti_loppui[static_cast<std::size_t>(t)] = 1;
                            }
                          });
-      if (kirjoittaja.joinable()) kirjoittaja.join();
-      if (!kirjoitettu) return virhe();
-      for (char loppui : muisti_loppui) {
+    };
+    auto kirjoita = [&](int, int puskuri) {
+      const Kierros& k = kierrokset[puskuri];
+      for (char loppui : k.muisti_loppui) {
         if (loppui) throw std::bad_alloc();
       }
-      try {
-        kirjoittaja = std::jthread(kirjoita, std::cref(tama));
-      } catch (...) {  // no thread: the round is written here
-        kirjoita(tama);
+      for (const std::string& pala : k.palat) {
+        if (!tiedosto_ulos.write(pala)) return false;
       }
-    }
-    if (kirjoittaja.joinable()) kirjoittaja.join();
-    if (!kirjoitettu) return virhe();
+      return true;
+    };
+    const int kierroksia = (lkm + kTallennusKierros - 1) / kTallennusKierros;
+    if (!parallel::pipeline(kierroksia, muotoile, kirjoita)) return virhe();
     if (!tiedosto_ulos.commit()) return virhe();
   } catch (const std::bad_alloc&) {
     return "Alkiota ei voi kirjoittaa!";

@@ -2,10 +2,12 @@
 // console device.
 #include "util/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "platform/bytes8.h"
 #include "platform/console_device.h"
 #include "util/text.h"
 
@@ -76,6 +78,71 @@ void dos_muotoon(char* d, const char* s, long n, const DosTaulu& t) {
   for (; i < n; ++i) d[i] = t.merkit[static_cast<unsigned char>(s[i])];
 }
 
+// Writes the whole lines at the start of [p, loppu) that need no clipping
+// (shorter than max_x, starting at column 0) as kirjoita_rivit would, but
+// many lines to a device write and with one cursor read after the last of
+// them: the screen gets the same characters, and kursori_x, kursori_y and
+// max_y come out the same, since a line end leaves the cursor in column 0
+// and only moves it down. Returns where the lines it wrote end.
+const char* kokonaiset_rivit(const char* p, const char* loppu, platform::ConsoleDevice& laite,
+                             const DosTaulu& taulu) {
+  constexpr std::size_t KOKO = 1 << 14;
+  char dos[KOKO];
+  std::size_t kaytetty = 0;
+  auto laheta = [&] {
+    laite.write(std::string_view(dos, kaytetty));
+    kursori(kursori_x, kursori_y);
+    kaytetty = 0;
+  };
+  while (kursori_x == 0 && p < loppu && max_x > 0 &&
+         static_cast<std::size_t>(max_x) + 2 <= KOKO) {
+    if (KOKO - kaytetty < static_cast<std::size_t>(max_x) + 2) {
+      laheta();
+      continue;
+    }
+    // The line end must come within the first max_x characters. The line
+    // is converted on the way, eight characters at a time (plain ASCII
+    // copied as it is where the table leaves it so), the stride stopping at
+    // a line end.
+    const char* s = p;
+    const char* const raja = p + std::min<std::size_t>(static_cast<std::size_t>(max_x),
+                                                       static_cast<std::size_t>(loppu - p));
+    char* d = dos + kaytetty;
+    const char* rivinvaihto = nullptr;
+    while (raja - s >= 8) {
+      const std::uint64_t v = bytes8::load(s);
+      if (taulu.ascii_ennallaan && !bytes8::high(v)) {
+        std::memcpy(d, &v, 8);
+      } else {
+        for (int i = 0; i < 8; ++i) d[i] = taulu.merkit[static_cast<unsigned char>(s[i])];
+      }
+      const std::uint64_t loput = bytes8::equal(v, '\n');
+      if (loput) {
+        const int k = bytes8::first(loput);
+        s += k;
+        d += k;
+        break;
+      }
+      s += 8;
+      d += 8;
+    }
+    for (; s < raja; ++s) {
+      if (*s == '\n') {
+        rivinvaihto = s;
+        break;
+      }
+      *d++ = taulu.merkit[static_cast<unsigned char>(*s)];
+    }
+    if (!rivinvaihto) break;  // clipping needed, or no line end: the general way
+    *d++ = '\r';
+    *d++ = '\n';
+    kaytetty = static_cast<std::size_t>(d - dos);
+    p = rivinvaihto + 1;
+  }
+  if (kaytetty > 0) laheta();
+  return p;
+}
+
 // Writes n Latin-1 characters (no NUL among them) at the cursor: line by
 // line at each '\n', each line clipped before column max_x and converted to
 // the DOS code page, CR LF and a cursor read after each line end. Lines are
@@ -114,7 +181,7 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
     dos[kaytetty++] = '\n';
     laite.write(std::string_view(dos, kaytetty));
     kursori(kursori_x, kursori_y);
-    p = rivinvaihto + 1;
+    p = kokonaiset_rivit(rivinvaihto + 1, loppu, laite, taulu);
   }
 }
 

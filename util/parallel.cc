@@ -38,4 +38,28 @@ void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t
   for (std::thread& th : threads) th.join();
 }
 
+bool pipeline(int rounds, const std::function<void(int, int)>& produce,
+              const std::function<bool(int, int)>& consume) {
+  if (rounds <= 0) return true;
+  produce(0, 0);
+  for (int r = 0; r < rounds; ++r) {
+    std::jthread next;  // joined on every way out of this round
+    if (r + 1 < rounds) {
+      try {
+        next = std::jthread(produce, r + 1, (r + 1) % 2);
+      } catch (...) {  // no thread: the next round is made after this one
+      }
+    }
+    if (!consume(r, r % 2)) return false;
+    if (r + 1 < rounds) {
+      if (next.joinable()) {
+        next.join();
+      } else {
+        produce(r + 1, (r + 1) % 2);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace parallel

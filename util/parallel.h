@@ -17,4 +17,15 @@ int run_count(std::size_t n, std::size_t min_each, int max_runs);
 // must not throw.
 void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t, std::size_t)>& run);
 
+// Runs produce(r, b) and then consume(r, b) for the rounds r = 0 .. rounds
+// - 1, b being r % 2 (the caller keeps two buffers that alternate), with
+// produce(r + 1, ...) running on another thread while consume(r, ...) runs
+// on the calling thread; where no thread can be started, produce runs on
+// the calling thread. consume is called in order; when it returns false no
+// later round is consumed, and pipeline returns false once any production
+// still running has ended. produce must not throw; when consume throws,
+// the exception leaves pipeline after production has ended.
+bool pipeline(int rounds, const std::function<void(int, int)>& produce,
+              const std::function<bool(int, int)>& consume);
+
 }  // namespace parallel

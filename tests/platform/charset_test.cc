@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+
+#include "platform/cursor_tracker.h"
 
 namespace {
 
@@ -77,6 +81,33 @@ TEST(Charset, AsciiAndLatinSets) {
   // Latin-9 has no currency sign (CP850 0xCF) where Latin-1 has it.
   EXPECT_EQ(encode(Charset::kLatin1, "\xcf"), "\xa4");
   EXPECT_EQ(encode(Charset::kLatin9, "\xcf\x8e"), "?\xc4");
+}
+
+// Long texts, which are encoded in strides, come out as the same text
+// encoded piece by piece (each byte alone, a CR LF as one), with the cursor
+// followed to the same place.
+TEST(Charset, LongTextsEncodeLikeTheirPieces) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"Kettu Ari ", "\x84\x94", "\r\n", "\n", "\r", "\x1b[2J",
+                                "\x7f", "12345678", "\xff\x80", "\t", "a"};
+  for (Charset cs : {Charset::kUtf8, Charset::kAscii, Charset::kLatin1, Charset::kLatin9}) {
+    const OutputEncoder encoder(cs);
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      while (text.size() < 300) text += pieces[random() % std::size(pieces)];
+      platform::CursorTracker whole(40, 5), by_piece(40, 5);
+      std::string out, expected;
+      encoder.encode(text, out, whole);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+        encoder.encode(std::string_view(text).substr(i, n), expected, by_piece);
+        i += n - 1;
+      }
+      ASSERT_EQ(out, expected) << testing::PrintToString(text);
+      ASSERT_EQ(whole.column(), by_piece.column());
+      ASSERT_EQ(whole.row(), by_piece.row());
+    }
+  }
 }
 
 TEST(Charset, CodesetNames) {

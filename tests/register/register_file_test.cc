@@ -340,7 +340,9 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
 TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
   if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
   std::string many = "Kerho\n0\n";
-  for (int i = 1; i <= 200000; ++i) many += Line(i, std::string(300, 'a')) + "\n";
+  // More members than the limit below and the memory earlier tests of the
+  // process left to the member pool can hold.
+  for (int i = 1; i <= 600000; ++i) many += Line(i, "Nimi " + std::to_string(i)) + "\n";
   const std::string huge_line =
       "Kerho\n0\n" + Line(1, "Aho") + "\n" + Line(2, "Oja") + "\n" + std::string(64 << 20, 'x');
   for (const std::string* content : std::vector<const std::string*>{&many, &huge_line}) {
@@ -352,7 +354,7 @@ TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
       // The child never returns into the test runner, whatever happens.
       int code = 2;
       try {
-        LimitAddressSpace(48L << 20);
+        LimitAddressSpace(160L << 20);
         cVorna v;
         std::string r = v.lue_tiedostosta(Path("r.dat"));
         bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&

@@ -170,22 +170,35 @@ TEST(Konsoli, StreamOutputMatchesCharacterByCharacterWriting) {
     teksti += "Jäsen "_l1 + std::to_string(i) + std::string(static_cast<std::size_t>(i * 3), '-');
     teksti += (i % 3 == 0) ? "\n" : " ";
   }
+  // Runs of whole lines of every length around the clipping column, with
+  // letters at varying places, which go to the screen many lines at a time.
+  for (int pituus = 0; pituus <= 90; ++pituus) {
+    for (int k = 0; k < pituus; ++k) teksti += (k % 11 == 5) ? '\xE4' : static_cast<char>('a' + k % 26);
+    teksti += '\n';
+  }
   teksti.push_back('\0');
   teksti += "loppu\n";
 
+  // The screen and the cursor state after each way of writing.
+  auto tila = [](const platform::MemoryConsole& con) {
+    return con.output() + "|" + std::to_string(kursori_x) + "," + std::to_string(kursori_y) +
+           "," + std::to_string(max_y);
+  };
   std::string virrasta, merkeittain;
+  const int alku_max_y = max_y;
   {
-    ScopedMemoryConsole con;
+    ScopedMemoryConsole con(80, 25);
     konsoli << teksti << std::flush;
-    virrasta = con->output();
+    virrasta = tila(*con);
   }
+  max_y = alku_max_y;
   {
-    ScopedMemoryConsole con;
+    ScopedMemoryConsole con(80, 25);
     for (char c : teksti) {
       char t[2] = {c, '\0'};
       kirjoita(t);
     }
-    merkeittain = con->output();
+    merkeittain = tila(*con);
   }
   EXPECT_EQ(virrasta, merkeittain);
   EXPECT_NE(virrasta.find("J\x84sen 1--- J\x84sen 2"), std::string::npos);

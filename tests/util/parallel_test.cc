@@ -1,0 +1,62 @@
+// Sharing work out among threads: every item once, in order, and rounds
+// handed on in order.
+#include "util/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ForRuns, EveryItemOnceInContiguousRunsInOrder) {
+  for (std::size_t n : {0u, 1u, 5u, 1000u}) {
+    for (int runs : {-1, 0, 1, 3, 8, 2000}) {
+      SCOPED_TRACE(testing::Message() << n << " items, " << runs << " runs");
+      std::vector<int> seen(n, 0);
+      std::vector<std::pair<std::size_t, std::size_t>> ranges(std::max(runs, 1) + 1, {0, 0});
+      std::atomic<int> calls{0};
+      parallel::for_runs(n, runs, [&](int t, std::size_t from, std::size_t to) {
+        ranges[static_cast<std::size_t>(t)] = {from, to};
+        for (std::size_t i = from; i < to; ++i) ++seen[i];
+        ++calls;
+      });
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(n));
+      ASSERT_GE(calls.load(), 1);
+      for (int t = 0; t + 1 < calls.load(); ++t) EXPECT_EQ(ranges[t].second, ranges[t + 1].first);
+      EXPECT_EQ(ranges[calls.load() - 1].second, n);
+    }
+  }
+}
+
+TEST(Pipeline, RoundsAreConsumedInOrderFromAlternatingBuffers) {
+  std::string buffers[2];
+  std::string consumed;
+  EXPECT_TRUE(parallel::pipeline(
+      6, [&](int r, int b) { buffers[b] = std::to_string(r) + (b ? "b" : "a"); },
+      [&](int r, int b) {
+        EXPECT_EQ(b, r % 2);
+        consumed += buffers[b] + " ";
+        return true;
+      }));
+  EXPECT_EQ(consumed, "0a 1b 2a 3b 4a 5b ");
+
+  // A consumer that stops: no later round is consumed.
+  std::vector<int> rounds;
+  EXPECT_FALSE(parallel::pipeline(
+      6, [](int, int) {},
+      [&](int r, int) {
+        rounds.push_back(r);
+        return r < 2;
+      }));
+  EXPECT_EQ(rounds, (std::vector<int>{0, 1, 2}));
+
+  EXPECT_TRUE(parallel::pipeline(0, [](int, int) { ADD_FAILURE(); }, [](int, int) {
+    ADD_FAILURE();
+    return true;
+  }));
+}
+
+}  // namespace
