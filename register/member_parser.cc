@@ -1,5 +1,7 @@
 #include "register/member_parser.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "util/parallel.h"
@@ -35,13 +37,18 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
   if (n == 0) return result;
   const cJasen empty;
   const int runs = threads > 0 ? threads : parallel::run_count(n, kLinesPerThread, kParseThreads);
-  // Where each run stopped, by the index of its first line.
+  // Where each run stopped, by the index of its first line, and the largest
+  // id it read.
   std::vector<std::size_t> starts(static_cast<std::size_t>(runs), n);
   std::vector<std::size_t> stops(static_cast<std::size_t>(runs), n);
+  std::vector<int> largest(static_cast<std::size_t>(runs), INT_MIN);
   cJasen** out = result.members.data();
   parallel::for_runs(n, runs, [&](int t, std::size_t from, std::size_t to) {
     starts[t] = from;
     stops[t] = parse_run(lines, from, to, empty, out);
+    for (std::size_t i = from; i < stops[t]; ++i) {
+      largest[t] = std::max(largest[t], out[i]->tunnus_nro.arvo());
+    }
     cJasen::palauta_saikeen_varasto();  // the thread ends with its run
   });
 
@@ -58,6 +65,11 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
     for (std::size_t i = keep; i < n; ++i) delete out[i];  // nullptr where none was made
     result.members.resize(keep);
     result.out_of_memory = true;
+    for (std::size_t i = 0; i < keep; ++i) {
+      result.largest_id = std::max(result.largest_id, out[i]->tunnus_nro.arvo());
+    }
+  } else {
+    for (int id : largest) result.largest_id = std::max(result.largest_id, id);
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Makes members of a block of record lines, on several threads when the
 // block is large.
+#include <climits>
 #include <vector>
 
 #include "model/member.h"
@@ -15,6 +16,8 @@ struct ParsedMembers {
   // Memory ran out: members holds those of the lines before the first line
   // that could not be made into a member, and no others.
   bool out_of_memory = false;
+  // The largest id among the members (INT_MIN when there are none).
+  int largest_id = INT_MIN;
 };
 
 // Most threads parse_members uses, and the fewest lines each one gets.

@@ -4,8 +4,14 @@
 
 #include "register/member_table.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 
 namespace {
+
+// Emptying deletes on at most kPoistoSaikeita threads, with at least
+// kPoistojaSaikeelle members each.
+constexpr int kPoistoSaikeita = 8;
+constexpr std::size_t kPoistojaSaikeelle = 1 << 14;
 
 // Byte size of a slot array of n pointers, or 0 when n is not a capacity
 // the table will allocate.
@@ -36,7 +42,16 @@ std::string cJasenet::luo(int max) {
 }
 
 void cJasenet::tyhjenna() {
-  for (int i = 0; i < lkm; ++i) delete alkiot[i];
+  // A large table is emptied on several threads, each deleting a run of
+  // members.
+  cJasen** const jasenet = alkiot;
+  parallel::for_runs(static_cast<std::size_t>(lkm),
+                     parallel::run_count(static_cast<std::size_t>(lkm), kPoistojaSaikeelle,
+                                         kPoistoSaikeita),
+                     [jasenet](int, std::size_t mista, std::size_t mihin) {
+                       for (std::size_t i = mista; i < mihin; ++i) delete jasenet[i];
+                       cJasen::palauta_saikeen_varasto();
+                     });
   lkm = 0;
   std::free(alkiot);
   alkiot = nullptr;
@@ -74,10 +89,7 @@ std::string cJasenet::lisaa(const cJasen& jasen) {
 std::string cJasenet::lisaa_oma(cJasen* jasen) {
   if (lkm >= max_lkm) {
     std::string r = kasvata();
-    if (!r.empty()) {
-      delete jasen;
-      return r;
-    }
+    if (!r.empty()) return r;
   }
   alkiot[lkm++] = jasen;
   muutettu = 1;

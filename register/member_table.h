@@ -140,8 +140,8 @@ class cJasenet {
   // etsi with each key rendered once; may run out of memory (bad_alloc),
   // leaving the list with the selection appended but not sorted.
   void etsi_avaimin(cPermutaatio& permutaatio, int k, const std::string& maski) const;
-  // lisaa for a member already made: the table takes jasen over (deleting
-  // it when it cannot be added).
+  // lisaa for a member already made: the table takes jasen over, unless it
+  // cannot be added (the message), when it stays the caller's.
   std::string lisaa_oma(cJasen* jasen);
   // True when talleta must not write to nimi (see the class comment).
   bool kielletty_kohde(const std::string& nimi) const;

@@ -124,14 +124,18 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
       });
       register_io::ParsedMembers jasenet = register_io::parse_members(rivit);
       for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
-        cJasen* jasen = jasenet.members[i];
-        cJasen::huomioi_tunnus(jasen->tunnus_nro.arvo());
-        r = lisaa_oma(jasen);
+        r = lisaa_oma(jasenet.members[i]);
         if (!r.empty()) {
-          for (std::size_t j = i + 1; j < jasenet.members.size(); ++j) delete jasenet.members[j];
+          // The id counter passes the ids read up to this member, itself
+          // included, as when each line is read and then added.
+          for (std::size_t j = 0; j <= i; ++j) {
+            cJasen::huomioi_tunnus(jasenet.members[j]->tunnus_nro.arvo());
+          }
+          for (std::size_t j = i; j < jasenet.members.size(); ++j) delete jasenet.members[j];
           return kesken(r);
         }
       }
+      cJasen::huomioi_tunnus(jasenet.largest_id);
       if (jasenet.out_of_memory) throw std::bad_alloc();
     }
     if (lukija.failed()) return kesken("Tiedosto ei aukea!");

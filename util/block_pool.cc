@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -12,24 +13,18 @@ namespace {
 constexpr int kBatch = 128;
 // A thread's cache beyond this gives a batch back.
 constexpr int kCacheLimit = 2 * kBatch;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kSlab = 2 * kHugePage;
+// Slabs start small and grow with the memory the pool has taken, so that a
+// few blocks cost little memory and many blocks few system calls.
+constexpr std::size_t kSmallestSlab = std::size_t{64} << 10;
+constexpr std::size_t kLargestSlab = std::size_t{4} << 20;
 
-// Maps a slab of kSlab bytes aligned to a huge page, so that the kernel can
-// back it with huge pages; nullptr when the system has no memory to give.
-char* map_slab() {
-  const std::size_t span = kSlab + kHugePage;
-  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  const std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t start = (raw + kHugePage - 1) & ~(kHugePage - 1);
-  if (start > raw) ::munmap(p, start - raw);
-  const std::uintptr_t tail = raw + span - (start + kSlab);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(start + kSlab), tail);
-#ifdef MADV_HUGEPAGE
-  ::madvise(reinterpret_cast<void*>(start), kSlab, MADV_HUGEPAGE);  // a hint only
-#endif
-  return reinterpret_cast<char*>(start);
+// Maps a slab of size bytes with its pages made at once (far cheaper than a
+// page fault for each page as the blocks are first used); nullptr when the
+// system has no memory to give.
+char* map_slab(std::size_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                   -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ Pool::ThreadCache& Pool::cache() {
 }
 
 void Pool::refill(ThreadCache& c) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   for (int i = 0; i < kBatch && shared_; ++i) {
     FreeBlock* b = shared_;
     shared_ = b->next;
@@ -61,12 +56,27 @@ void Pool::refill(ThreadCache& c) {
     c.head = b;
     ++c.count;
   }
-  for (int i = c.count; i < kBatch; ++i) {
-    if (slab_end_ - slab_next_ < static_cast<std::ptrdiff_t>(size_)) {
-      char* slab = map_slab();
+  const auto room = [this] { return slab_end_ - slab_next_ >= static_cast<std::ptrdiff_t>(size_); };
+  while (c.count < kBatch) {
+    if (!room()) {
+      // The new slab is mapped without the lock, so that threads needing
+      // one at the same time make their pages side by side.
+      const std::size_t size = std::clamp(mapped_, kSmallestSlab, kLargestSlab);
+      lock.unlock();
+      char* slab = map_slab(size);
+      lock.lock();
       if (!slab) break;
+      // Another thread may have put in a slab meanwhile: what is left of
+      // it goes to the shared list.
+      while (room()) {
+        FreeBlock* b = reinterpret_cast<FreeBlock*>(slab_next_);
+        slab_next_ += size_;
+        b->next = shared_;
+        shared_ = b;
+      }
       slab_next_ = slab;
-      slab_end_ = slab + kSlab;
+      slab_end_ = slab + size;
+      mapped_ += size;
     }
     FreeBlock* b = reinterpret_cast<FreeBlock*>(slab_next_);
     slab_next_ += size_;

@@ -1,7 +1,7 @@
 #pragma once
 // A thread-safe pool of equal-sized memory blocks, for objects that a
 // program makes by the million: no per-block header, memory taken from the
-// system in large, huge-page-backed slabs, and each thread taking and
+// system in large slabs whose pages are made at once, and each thread taking and
 // returning blocks through a small cache of its own, so that threads making
 // objects at the same time do not contend.
 //
@@ -55,6 +55,7 @@ class Pool {
   FreeBlock* shared_ = nullptr;  // blocks given back by threads
   char* slab_next_ = nullptr;    // the unused part of the newest slab
   char* slab_end_ = nullptr;
+  std::size_t mapped_ = 0;       // bytes of all slabs so far
 };
 
 }  // namespace block_pool
