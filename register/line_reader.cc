@@ -4,15 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace register_io {
-LineReader::LineReader(int fd, std::size_t block) : fd_(fd), buffer_(block + 1) {}
+LineReader::LineReader(int fd, std::size_t block)
+    : fd_(fd), buffer_(new char[block + 1]), size_(block + 1) {}
 
 // Reads the next block; false at the end of the file or on an error.
 bool LineReader::refill() {
   if (at_end_) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size() - 1);
+    ssize_t n = ::read(fd_, buffer_.get(), size_ - 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_end_ = true;
@@ -31,7 +33,7 @@ LineReader::Result LineReader::next(std::string& line, std::size_t limit) {
   for (;;) {
     if (pos_ == end_ && !refill()) break;
     any = true;
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     std::size_t avail = end_ - pos_;
     const void* nl = std::memchr(start, '\n', avail);
     std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : avail;
@@ -59,9 +61,9 @@ LineReader::Result LineReader::next(std::string& line, std::size_t limit) {
 }
 
 void LineReader::fill_buffer() {
-  const std::size_t capacity = buffer_.size() - 1;
+  const std::size_t capacity = size_ - 1;
   while (!at_end_ && end_ < capacity) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, capacity - end_);
+    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_end_ = true;
@@ -76,18 +78,23 @@ bool LineReader::next_block(std::vector<Span>& lines) {
   lines.clear();
   // What the last block left over moves to the front.
   if (pos_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
   const char* last_nl = nullptr;
   for (;;) {
     fill_buffer();
-    last_nl = static_cast<const char*>(memrchr(buffer_.data(), '\n', end_));
+    last_nl = static_cast<const char*>(memrchr(buffer_.get(), '\n', end_));
     if (last_nl || at_end_) break;
-    buffer_.resize(2 * buffer_.size() - 1);  // one line fills the whole block
+    // One line fills the whole block: the buffer doubles.
+    const std::size_t size = 2 * size_ - 1;
+    std::unique_ptr<char[]> bigger(new char[size]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    size_ = size;
   }
-  char* const data = buffer_.data();
+  char* const data = buffer_.get();
   // At the end of the file the bytes after the last '\n' are a line too.
   const std::size_t used = at_end_ ? end_ : static_cast<std::size_t>(last_nl - data) + 1;
   data[end_] = '\0';

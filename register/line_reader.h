@@ -1,6 +1,7 @@
 #pragma once
 // Reads the lines of an open file descriptor in large blocks.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ class LineReader {
   void fill_buffer();
 
   int fd_;
-  // One byte more than a block, for the NUL after a last line without '\n'.
-  std::vector<char> buffer_;
+  // One byte more than a block, for the NUL after a last line without '\n';
+  // left uninitialised, so that only what is read into it is touched.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
