@@ -3,6 +3,8 @@
 #include "util/parallel.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,26 @@ TEST(ForRuns, EveryItemOnceInContiguousRunsInOrder) {
       EXPECT_EQ(ranges[calls.load() - 1].second, n);
     }
   }
+}
+
+// Signals from outside reach the thread that shares the work out, never a
+// thread that does a run or a round.
+TEST(ForRuns, OtherThreadsBlockSignalsFromOutside) {
+  auto blocked = [] {
+    sigset_t now;
+    pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    return sigismember(&now, SIGTERM) == 1 && sigismember(&now, SIGHUP) == 1 &&
+           sigismember(&now, SIGWINCH) == 1;
+  };
+  ASSERT_FALSE(blocked());
+  std::vector<int> seen(4, -1);
+  parallel::for_runs(4, 4, [&](int t, std::size_t, std::size_t) { seen[t] = blocked(); });
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 1}));
+  std::vector<int> rounds(3, -1);
+  parallel::pipeline(
+      3, [&](int r, int) { rounds[r] = blocked(); }, [](int, int) { return true; });
+  EXPECT_EQ(rounds, (std::vector<int>{0, 1, 1}));
+  EXPECT_FALSE(blocked());
 }
 
 TEST(Pipeline, RoundsAreConsumedInOrderFromAlternatingBuffers) {
