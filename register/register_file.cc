@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,7 +25,7 @@ constexpr std::size_t kOtsikonPituus = 399;
 
 // Saving formats this many members a round, on at most kTallennusSaikeita
 // threads with at least kRivejaSaikeelle members each.
-constexpr int kTallennusKierros = 1 << 16;
+constexpr std::size_t kTallennusKierros = 1 << 16;
 constexpr int kTallennusSaikeita = 8;
 constexpr std::size_t kRivejaSaikeelle = 4096;
 
@@ -171,55 +170,21 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
     };
     if (!tiedosto_ulos.write(otsikko)) return virhe();
 
-    // The member lines are formatted a round of members at a time, the
-    // round shared out among threads in contiguous runs, each run into a
-    // text of its own; one round is formatted while the one before it is
-    // written.
-    struct Kierros {
-      std::vector<std::string> palat;
-      std::vector<char> muisti_loppui;
-    };
-    Kierros kierrokset[2];
-    auto muotoile = [&](int kierros, int puskuri) {
-      Kierros& k = kierrokset[puskuri];
-      const int alku = kierros * kTallennusKierros;
-      const int maara = std::min(kTallennusKierros, lkm - alku);
-      const int osia = parallel::run_count(static_cast<std::size_t>(maara), kRivejaSaikeelle,
-                                           kTallennusSaikeita);
-      try {
-        k.palat.resize(static_cast<std::size_t>(osia));
-        k.muisti_loppui.assign(static_cast<std::size_t>(osia), 0);
-      } catch (const std::bad_alloc&) {
-        k.palat.clear();
-        k.muisti_loppui.assign(1, 1);
-        return;
-      }
-      parallel::for_runs(static_cast<std::size_t>(maara), osia,
-                         [&](int t, std::size_t mista, std::size_t mihin) {
-                           std::string& pala = k.palat[static_cast<std::size_t>(t)];
-                           pala.clear();
-                           try {
-                             for (std::size_t i = mista; i < mihin; ++i) {
-                               alkiot[alku + static_cast<int>(i)]->lisaa_jonona(pala);
-                               pala += '\n';
-                             }
-                           } catch (const std::bad_alloc&) {
-                             k.muisti_loppui[static_cast<std::size_t>(t)] = 1;
-                           }
-                         });
-    };
-    auto kirjoita = [&](int, int puskuri) {
-      const Kierros& k = kierrokset[puskuri];
-      for (char loppui : k.muisti_loppui) {
-        if (loppui) throw std::bad_alloc();
-      }
-      for (const std::string& pala : k.palat) {
-        if (!tiedosto_ulos.write(pala)) return false;
-      }
-      return true;
-    };
-    const int kierroksia = (lkm + kTallennusKierros - 1) / kTallennusKierros;
-    if (!parallel::pipeline(kierroksia, muotoile, kirjoita)) return virhe();
+    // The member lines are formatted a round of members at a time on
+    // several threads, one round while the one before it is written.
+    const bool kirjoitettu = parallel::texts_in_rounds(
+        static_cast<std::size_t>(lkm), kTallennusKierros, kRivejaSaikeelle, kTallennusSaikeita,
+        [this](std::size_t i, std::string& pala) {
+          alkiot[i]->lisaa_jonona(pala);
+          pala += '\n';
+        },
+        [&](const std::vector<std::string>& palat) {
+          for (const std::string& pala : palat) {
+            if (!tiedosto_ulos.write(pala)) return false;
+          }
+          return true;
+        });
+    if (!kirjoitettu) return virhe();
     if (!tiedosto_ulos.commit()) return virhe();
   } catch (const std::bad_alloc&) {
     return "Alkiota ei voi kirjoittaa!";

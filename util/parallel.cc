@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,48 @@ bool pipeline(int rounds, const std::function<void(int, int)>& produce,
     }
   }
   return true;
+}
+
+bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int max_runs,
+                     const std::function<void(std::size_t, std::string&)>& append,
+                     const std::function<bool(const std::vector<std::string>&)>& consume) {
+  if (round == 0) round = 1;
+  struct Round {
+    std::vector<std::string> texts;
+    std::vector<char> out_of_memory;  // by run
+  };
+  Round rounds[2];
+  auto make = [&](int r, int b) {
+    Round& k = rounds[b];
+    const std::size_t first = static_cast<std::size_t>(r) * round;
+    const std::size_t items = std::min(round, n - first);
+    const int runs = run_count(items, min_each, max_runs);
+    try {
+      k.texts.resize(static_cast<std::size_t>(runs));
+      k.out_of_memory.assign(static_cast<std::size_t>(runs), 0);
+    } catch (const std::bad_alloc&) {
+      k.texts.clear();
+      k.out_of_memory.assign(1, 1);
+      return;
+    }
+    for_runs(items, runs, [&](int t, std::size_t from, std::size_t to) {
+      std::string& text = k.texts[static_cast<std::size_t>(t)];
+      text.clear();
+      try {
+        for (std::size_t i = from; i < to; ++i) append(first + i, text);
+      } catch (const std::bad_alloc&) {
+        k.out_of_memory[static_cast<std::size_t>(t)] = 1;
+      }
+    });
+  };
+  auto hand_on = [&](int, int b) {
+    const Round& k = rounds[b];
+    if (std::find(k.out_of_memory.begin(), k.out_of_memory.end(), 1) != k.out_of_memory.end()) {
+      throw std::bad_alloc();
+    }
+    return consume(k.texts);
+  };
+  return pipeline(static_cast<int>((n + round - 1) / round), make, hand_on);
 }
 
 }  // namespace parallel

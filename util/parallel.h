@@ -2,6 +2,8 @@
 // Shares a range of independent items out among threads in contiguous runs.
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace parallel {
 
@@ -28,5 +30,16 @@ void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t
 // the exception leaves pipeline after production has ended.
 bool pipeline(int rounds, const std::function<void(int, int)>& produce,
               const std::function<bool(int, int)>& consume);
+
+// Makes texts of the items [0, n) a round of `round` items at a time and
+// hands them on in order. Each round is shared out with run_count(items,
+// min_each, max_runs) and for_runs, every run appending its items in order
+// to a text of its own with append(i, text); consume gets a round's texts
+// in order, on the calling thread, while the next round is made (through
+// pipeline). False when consume returned false. std::bad_alloc, after the
+// rounds before it were consumed, when memory for a round's texts ran out.
+bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int max_runs,
+                     const std::function<void(std::size_t, std::string&)>& append,
+                     const std::function<bool(const std::vector<std::string>&)>& consume);
 
 }  // namespace parallel

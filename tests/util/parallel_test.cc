@@ -81,4 +81,27 @@ TEST(Pipeline, RoundsAreConsumedInOrderFromAlternatingBuffers) {
   }));
 }
 
+TEST(TextsInRounds, GiveTheItemsTextsInOrderRoundByRound) {
+  for (std::size_t n : {0u, 1u, 999u, 10000u}) {
+    SCOPED_TRACE(n);
+    std::string expected, got;
+    for (std::size_t i = 0; i < n; ++i) expected += std::to_string(i) + ",";
+    int rounds = 0;
+    EXPECT_TRUE(parallel::texts_in_rounds(
+        n, 1000, 100, 4, [](std::size_t i, std::string& t) { t += std::to_string(i) + ","; },
+        [&](const std::vector<std::string>& texts) {
+          ++rounds;
+          for (const std::string& t : texts) got += t;
+          return true;
+        }));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rounds, static_cast<int>((n + 999) / 1000));
+  }
+  int rounds = 0;
+  EXPECT_FALSE(parallel::texts_in_rounds(
+      5000, 1000, 100, 4, [](std::size_t, std::string& t) { t += "x"; },
+      [&](const std::vector<std::string>&) { return ++rounds < 2; }));
+  EXPECT_EQ(rounds, 2);
+}
+
 }  // namespace
