@@ -62,17 +62,17 @@ const DosTaulu& dos_taulu() {
   return taulu;
 }
 
-// Converts n Latin-1 bytes from s into d in the DOS code page. Where the
-// table leaves the bytes below 0x80 as they are, eight such bytes at a time
-// are copied unchanged.
+// Converts n Latin-1 bytes from s into d in the DOS code page, eight at a
+// time: copied as they are where the table leaves bytes below 0x80 alone
+// and none of the eight is higher, through the table otherwise.
 void dos_muotoon(char* d, const char* s, long n, const DosTaulu& t) {
   long i = 0;
-  if (t.ascii_ennallaan) {
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, s + i, 8);
-      if (v & 0x8080808080808080ull) break;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t v = bytes8::load(s + i);
+    if (t.ascii_ennallaan && !bytes8::high(v)) {
       std::memcpy(d + i, &v, 8);
+    } else {
+      for (int k = 0; k < 8; ++k) d[i + k] = t.merkit[static_cast<unsigned char>(s[i + k])];
     }
   }
   for (; i < n; ++i) d[i] = t.merkit[static_cast<unsigned char>(s[i])];
@@ -101,22 +101,16 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
       continue;
     }
     // The line end must come within the first max_x characters. The line
-    // is converted on the way, eight characters at a time (plain ASCII
-    // copied as it is where the table leaves it so), the stride stopping at
-    // a line end.
+    // is converted on the way, eight characters at a time, the stride
+    // stopping at a line end.
     const char* s = p;
     const char* const raja = p + std::min<std::size_t>(static_cast<std::size_t>(max_x),
                                                        static_cast<std::size_t>(loppu - p));
     char* d = dos + kaytetty;
     const char* rivinvaihto = nullptr;
     while (raja - s >= 8) {
-      const std::uint64_t v = bytes8::load(s);
-      if (taulu.ascii_ennallaan && !bytes8::high(v)) {
-        std::memcpy(d, &v, 8);
-      } else {
-        for (int i = 0; i < 8; ++i) d[i] = taulu.merkit[static_cast<unsigned char>(s[i])];
-      }
-      const std::uint64_t loput = bytes8::equal(v, '\n');
+      dos_muotoon(d, s, 8, taulu);
+      const std::uint64_t loput = bytes8::equal(bytes8::load(s), '\n');
       if (loput) {
         const int k = bytes8::first(loput);
         s += k;
