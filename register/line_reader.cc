@@ -10,21 +10,12 @@ namespace register_io {
 LineReader::LineReader(int fd, std::size_t block)
     : fd_(fd), buffer_(new char[block + 1]), size_(block + 1) {}
 
-// Reads the next block; false at the end of the file or on an error.
+// Reads the next block in place of the last; false at the end of the file
+// or on an error.
 bool LineReader::refill() {
-  if (at_end_) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get(), size_ - 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      at_end_ = true;
-      failed_ = n < 0;
-      return false;
-    }
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
-  }
+  pos_ = end_ = 0;
+  fill_buffer();
+  return end_ > 0;
 }
 
 LineReader::Result LineReader::next(std::string& line, std::size_t limit) {
