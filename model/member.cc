@@ -19,6 +19,12 @@ const char* const NIMET[cJasen::KENTTIA] = {
 };
 
 constexpr char EROTIN = '|';
+
+// Makes room in s for n more characters, growing it geometrically, so that
+// appending member after member to one text stays linear.
+void varaa_lisaa(std::string& s, std::size_t n) {
+  if (s.capacity() - s.size() < n) s.reserve(std::max(s.size() + n, 2 * s.capacity()));
+}
 constexpr int NUMERON_PUSKURI = 20;
 
 }  // namespace
@@ -186,10 +192,7 @@ void cJasen::lisaa_nayttomuoto(std::string& teksti) const {
   };
   std::size_t pituus = 0;
   for (std::string_view pala : palat) pituus += pala.size();
-  // Grown geometrically when appending member after member.
-  if (teksti.capacity() - teksti.size() < pituus) {
-    teksti.reserve(std::max(teksti.size() + pituus, 2 * teksti.capacity()));
-  }
+  varaa_lisaa(teksti, pituus);
   for (std::string_view pala : palat) teksti.append(pala);
 }
 
@@ -234,8 +237,7 @@ void cJasen::lisaa_jonona(std::string& rivi) const {
                        std::strlen(n.maksu) + std::strlen(n.maksettu);
   for (const std::string* t : tekstit) pituus += t->size();
 
-  // Grown geometrically when appending line after line.
-  if (rivi.capacity() - rivi.size() < pituus) rivi.reserve(std::max(rivi.size() + pituus, 2 * rivi.capacity()));
+  varaa_lisaa(rivi, pituus);
   auto lisaa = [&rivi](std::string_view pala) {
     rivi += pala;
     rivi += EROTIN;

@@ -70,11 +70,11 @@ std::string cJasenet::kasvata() {
   return "";
 }
 
+std::string cJasenet::tilaa_yhdelle() { return lkm < max_lkm ? std::string() : kasvata(); }
+
 std::string cJasenet::lisaa(const cJasen& jasen) {
-  if (lkm >= max_lkm) {
-    std::string r = kasvata();
-    if (!r.empty()) return r;
-  }
+  std::string r = tilaa_yhdelle();
+  if (!r.empty()) return r;
   cJasen* kopio = nullptr;
   try {
     kopio = new cJasen(jasen);
@@ -87,10 +87,8 @@ std::string cJasenet::lisaa(const cJasen& jasen) {
 }
 
 std::string cJasenet::lisaa_oma(cJasen* jasen) {
-  if (lkm >= max_lkm) {
-    std::string r = kasvata();
-    if (!r.empty()) return r;
-  }
+  std::string r = tilaa_yhdelle();
+  if (!r.empty()) return r;
   alkiot[lkm++] = jasen;
   muutettu = 1;
   return "";
