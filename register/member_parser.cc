@@ -37,14 +37,14 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
   if (n == 0) return result;
   const cJasen empty;
   const int runs = threads > 0 ? threads : parallel::run_count(n, kLinesPerThread, kParseThreads);
-  // Where each run stopped, by the index of its first line, and the largest
-  // id it read.
-  std::vector<std::size_t> starts(static_cast<std::size_t>(runs), n);
-  std::vector<std::size_t> stops(static_cast<std::size_t>(runs), n);
+  // Each run's end, where it stopped and the largest id it read (runs that
+  // for_runs leaves out stay empty).
+  std::vector<std::size_t> ends(static_cast<std::size_t>(runs), 0);
+  std::vector<std::size_t> stops(static_cast<std::size_t>(runs), 0);
   std::vector<int> largest(static_cast<std::size_t>(runs), INT_MIN);
   cJasen** out = result.members.data();
   parallel::for_runs(n, runs, [&](int t, std::size_t from, std::size_t to) {
-    starts[t] = from;
+    ends[t] = to;
     stops[t] = parse_run(lines, from, to, empty, out);
     for (std::size_t i = from; i < stops[t]; ++i) {
       largest[t] = std::max(largest[t], out[i]->tunnus_nro.arvo());
@@ -52,24 +52,16 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
     cJasen::palauta_saikeen_varasto();  // the thread ends with its run
   });
 
-  // The first run that stopped short decides where the members end.
-  std::size_t keep = n;
-  for (std::size_t t = 0; t < starts.size(); ++t) {
-    const std::size_t to = t + 1 < starts.size() ? starts[t + 1] : n;
-    if (stops[t] < to) {
-      keep = stops[t];
+  // The members end where the first run that stopped short stopped; the
+  // runs up to it hold every member kept.
+  for (std::size_t t = 0; t < ends.size(); ++t) {
+    result.largest_id = std::max(result.largest_id, largest[t]);
+    if (stops[t] < ends[t]) {
+      for (std::size_t i = stops[t]; i < n; ++i) delete out[i];  // nullptr where none was made
+      result.members.resize(stops[t]);
+      result.out_of_memory = true;
       break;
     }
-  }
-  if (keep < n) {
-    for (std::size_t i = keep; i < n; ++i) delete out[i];  // nullptr where none was made
-    result.members.resize(keep);
-    result.out_of_memory = true;
-    for (std::size_t i = 0; i < keep; ++i) {
-      result.largest_id = std::max(result.largest_id, out[i]->tunnus_nro.arvo());
-    }
-  } else {
-    for (int id : largest) result.largest_id = std::max(result.largest_id, id);
   }
   return result;
 }

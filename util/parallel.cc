@@ -103,6 +103,7 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
   struct Round {
     std::vector<std::string> texts;
     std::vector<char> out_of_memory;  // by run
+    bool lost = false;                // no room for the round's texts
   };
   Round rounds[2];
   auto make = [&](int r, int b) {
@@ -114,8 +115,7 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
       k.texts.resize(static_cast<std::size_t>(runs));
       k.out_of_memory.assign(static_cast<std::size_t>(runs), 0);
     } catch (const std::bad_alloc&) {
-      k.texts.clear();
-      k.out_of_memory.assign(1, 1);
+      k.lost = true;  // set without allocating: this may run on another thread
       return;
     }
     for_runs(items, runs, [&](int t, std::size_t from, std::size_t to) {
@@ -130,7 +130,8 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
   };
   auto hand_on = [&](int, int b) {
     const Round& k = rounds[b];
-    if (std::find(k.out_of_memory.begin(), k.out_of_memory.end(), 1) != k.out_of_memory.end()) {
+    if (k.lost ||
+        std::find(k.out_of_memory.begin(), k.out_of_memory.end(), 1) != k.out_of_memory.end()) {
       throw std::bad_alloc();
     }
     return consume(k.texts);
