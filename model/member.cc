@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "util/block_pool.h"
 #include "util/latin1.h"
 
 namespace {
@@ -30,41 +29,6 @@ constexpr int NUMERON_PUSKURI = 20;
 }  // namespace
 
 int cJasen::seuraava_nro = 1;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORNA_MEMBER_POOL_OFF 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VORNA_MEMBER_POOL_OFF 1
-#endif
-
-#ifndef VORNA_MEMBER_POOL_OFF
-namespace {
-// Never destroyed: members may still be deleted by static destructors.
-block_pool::Pool& jasenvarasto() {
-  static block_pool::Pool* varasto = new block_pool::Pool(sizeof(cJasen));
-  return *varasto;
-}
-}  // namespace
-
-void* cJasen::operator new(std::size_t koko) {
-  if (koko == sizeof(cJasen)) return jasenvarasto().allocate();
-  return ::operator new(koko);
-}
-
-void cJasen::operator delete(void* p, std::size_t koko) noexcept {
-  if (koko == sizeof(cJasen)) return jasenvarasto().release(p);
-  ::operator delete(p);
-}
-
-void cJasen::palauta_saikeen_varasto() { jasenvarasto().flush_thread_cache(); }
-#else
-void* cJasen::operator new(std::size_t koko) { return ::operator new(koko); }
-void cJasen::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void cJasen::palauta_saikeen_varasto() {}
-#endif
 
 cJasen::cJasen() { tyhjenna_kentat(); }
 

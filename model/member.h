@@ -1,7 +1,6 @@
 #pragma once
 // The member record: thirteen typed fields addressed by index 0..12, the
 // record line of the register file and the six-line display form.
-#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -71,16 +70,6 @@ class cJasen {
   char* aseta_rivista(char* alku, char* loppu);
   // Raises the id counter past nro (never lowers it).
   static void huomioi_tunnus(int nro);
-
-  // Members made with new come from a pool of member-sized blocks, since a
-  // register holds them by the million and they are made on several threads
-  // at once while it is read (builds with the address sanitizer use the
-  // global operator new, so that it sees every member).
-  static void* operator new(std::size_t koko);
-  static void operator delete(void* p, std::size_t koko) noexcept;
-  // A thread other than the main one that made members with new calls this
-  // before it ends, so that the pool gets back what the thread kept at hand.
-  static void palauta_saikeen_varasto();
 
   static constexpr int KENTTIA = 13;
 

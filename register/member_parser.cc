@@ -49,7 +49,6 @@ ParsedMembers parse_members(const std::vector<LineReader::Span>& lines, int thre
     for (std::size_t i = from; i < stops[t]; ++i) {
       largest[t] = std::max(largest[t], out[i]->tunnus_nro.arvo());
     }
-    cJasen::palauta_saikeen_varasto();  // the thread ends with its run
   });
 
   // The members end where the first run that stopped short stopped; the

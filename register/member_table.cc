@@ -50,7 +50,6 @@ void cJasenet::tyhjenna() {
                                          kPoistoSaikeita),
                      [jasenet](int, std::size_t mista, std::size_t mihin) {
                        for (std::size_t i = mista; i < mihin; ++i) delete jasenet[i];
-                       cJasen::palauta_saikeen_varasto();
                      });
   lkm = 0;
   std::free(alkiot);

@@ -332,8 +332,6 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
   EXPECT_EQ(Read("ok.dat"), "Kerho\n2\n" + kKettu + "\n" + Line(8, "Oja") + "\n");
 }
 
-// The real thing: memory runs out in the middle of the member lines. The
-// members read so far stay, the run's saves leave the file alone.
 // The real thing: memory runs out in the middle of the member lines, while
 // copying members or while reading one huge line. The members read so far
 // stay, and the run's saves leave the file alone.
@@ -341,7 +339,7 @@ TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
   if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
   std::string many = "Kerho\n0\n";
   // More members than the limit below and the memory earlier tests of the
-  // process left to the member pool can hold.
+  // process left free can hold.
   for (int i = 1; i <= 600000; ++i) many += Line(i, "Nimi " + std::to_string(i)) + "\n";
   const std::string huge_line =
       "Kerho\n0\n" + Line(1, "Aho") + "\n" + Line(2, "Oja") + "\n" + std::string(64 << 20, 'x');
