@@ -22,24 +22,30 @@
 #define VORNA_REGISTER_TESTS_ASAN 1
 #endif
 #ifdef VORNA_REGISTER_TESTS_ASAN
-// Address-space limits cannot be used under the address sanitizer, which
-// reserves terabytes of shadow memory.
+// Memory limits cannot be used under the address sanitizer, whose shadow
+// memory takes terabytes.
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Limits the address space of the calling process (a forked child) to what
-// it maps now plus extra bytes, so that allocations start to fail.
-inline void LimitAddressSpace(long extra) {
-  long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+// Limits the writable private memory of the calling process (a forked
+// child) to what it has now plus extra bytes, so that allocations start to
+// fail. Address space the allocator has reserved but not yet made writable
+// (the rest of a thread's arena from earlier tests) does not count, as it
+// would under an address-space limit.
+inline void LimitMemory(long extra) {
+  long kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "VmData: %ld kB", &kib) == 1) break;
+    }
     std::fclose(f);
   }
-  rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + extra;
+  rlim_t limit = static_cast<rlim_t>(kib) * 1024 + extra;
   rlimit lim{limit, limit};
-  ::setrlimit(RLIMIT_AS, &lim);
+  ::setrlimit(RLIMIT_DATA, &lim);
 }
 
 // A fresh folder under /tmp, removed with its files afterwards.

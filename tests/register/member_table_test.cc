@@ -60,14 +60,14 @@ TEST(MemberTable, UnallocatableSlotArrayIsReportedNotFatal) {
   EXPECT_EQ(t.anna_max_lkm(), cJasenet::kSuurinKapasiteetti);
 }
 
-// Under an address-space limit the table runs out of memory while adding;
+// Under a memory limit the table runs out of memory while adding;
 // it reports one of its messages and keeps every member added so far.
 TEST(MemberTableDeathTest, RunningOutOfMemoryIsAMessage) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  if (kAddressSanitizer) GTEST_SKIP() << "memory limit";
   auto run = [] {
     cJasenet t(0);
     cJasen j = Member("1|Aho|||||||||||" + std::string(200, 'x') + "|");
-    LimitAddressSpace(48L << 20);
+    LimitMemory(48L << 20);
     std::string r;
     int added = 0;
     while ((r = t.lisaa(j)).empty()) ++added;

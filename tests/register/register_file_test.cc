@@ -336,7 +336,7 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
 // copying members or while reading one huge line. The members read so far
 // stay, and the run's saves leave the file alone.
 TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  if (kAddressSanitizer) GTEST_SKIP() << "memory limit";
   std::string many = "Kerho\n0\n";
   // More members than the limit below and the memory earlier tests of the
   // process left free can hold.
@@ -352,7 +352,7 @@ TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
       // The child never returns into the test runner, whatever happens.
       int code = 2;
       try {
-        LimitAddressSpace(160L << 20);
+        LimitMemory(160L << 20);
         cVorna v;
         std::string r = v.lue_tiedostosta(Path("r.dat"));
         bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&

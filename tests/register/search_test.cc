@@ -132,7 +132,7 @@ TEST(Search, MatchesStableSortWithTheFieldComparator) {
 
 // With no memory for the keys the search still gives the same list.
 TEST(SearchDeathTest, OutOfMemoryGivesTheSameOrder) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address-space limit";
+  if (kAddressSanitizer) GTEST_SKIP() << "memory limit";
   std::mt19937 rng(3);
   cJasenet t;
   for (int i = 0; i < 100000; ++i) {
@@ -147,7 +147,7 @@ TEST(SearchDeathTest, OutOfMemoryGivesTheSameOrder) {
     cPermutaatio p;
     p.reserve(expected.size());
     // Far less than the keys of 100 000 members take.
-    LimitAddressSpace(1L << 20);
+    LimitMemory(1L << 20);
     t.etsi(p, 1, "*");
     std::_Exit(p == expected ? 0 : 1);
   };
