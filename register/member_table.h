@@ -137,9 +137,6 @@ class cJasenet {
       "Osittain luettua rekisteriä ei talleteta tiedostonsa päälle!"_l1;
 
  private:
-  // etsi with each key rendered once; may run out of memory (bad_alloc),
-  // leaving the list with the selection appended but not sorted.
-  void etsi_avaimin(cPermutaatio& permutaatio, int k, const std::string& maski) const;
   // Room for one more member: kasvata when every slot is taken.
   std::string tilaa_yhdelle();
   // lisaa for a member already made: the table takes jasen over, unless it
