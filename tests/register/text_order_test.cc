@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<std::uint32_t> Order(const std::vector<std::string>& texts) {
   const std::vector<std::string_view> views(texts.begin(), texts.end());
   return tekstien_jarjestys(views);
@@ -28,7 +30,6 @@ std::vector<std::uint32_t> StableSorted(const std::vector<std::string>& texts) {
 }
 
 TEST(TextOrder, OrdersBytesUnsignedPrefixesFirstAndEqualsInTheirOrder) {
-  using namespace std::string_literals;
   const std::string p16 = "Virtanen Matti J";  // sixteen bytes
   struct Case {
     const char* what;
@@ -39,13 +40,18 @@ TEST(TextOrder, OrdersBytesUnsignedPrefixesFirstAndEqualsInTheirOrder) {
       {"one", {"Aho"}, {0}},
       {"equal texts keep their order", {"b", "a", "b", "a", "b"}, {1, 3, 0, 2, 4}},
       {"a prefix before the longer text", {"ahola", "aho", "", "ah"}, {2, 3, 1, 0}},
-      {"bytes above 0x7F after ASCII", {"\xE4", "z", "\x80", "Z", "\xFF", "\x7F"}, {3, 1, 5, 2, 0, 4}},
-      {"NUL bytes: shorter first, then by the byte", {"a\0"s, "a", "a\0\0"s, "a\0b"s, "a\x01"},
+      {"bytes above 0x7F after ASCII",
+       {"\xE4", "z", "\x80", "Z", "\xFF", "\x7F"},
+       {3, 1, 5, 2, 0, 4}},
+      {"NUL bytes: shorter first, then by the byte",
+       {"a\0"s, "a", "a\0\0"s, "a\0b"s, "a\x01"},
        {1, 0, 2, 3, 4}},
       {"equal first sixteen bytes, differing after",
-       {p16 + "aakko", p16 + "a", p16, p16 + "a", p16 + "\xE4", p16 + "B"}, {2, 5, 1, 3, 0, 4}},
+       {p16 + "aakko", p16 + "a", p16, p16 + "a", p16 + "\xE4", p16 + "B"},
+       {2, 5, 1, 3, 0, 4}},
       {"differing at the sixteenth and seventeenth byte",
-       {p16.substr(0, 15) + "z", p16 + "z", p16.substr(0, 15) + "A", p16}, {2, 3, 1, 0}},
+       {p16.substr(0, 15) + "z", p16 + "z", p16.substr(0, 15) + "A", p16},
+       {2, 3, 1, 0}},
       {"long equal texts keep their order", {p16 + p16, p16 + p16, p16, p16 + p16}, {2, 0, 1, 3}},
   };
   for (const Case& c : cases) {
@@ -57,8 +63,15 @@ TEST(TextOrder, OrdersBytesUnsignedPrefixesFirstAndEqualsInTheirOrder) {
 // Many texts built of pieces that make equal texts, prefixes, high bytes and
 // texts agreeing in their first sixteen bytes.
 TEST(TextOrder, EqualsStableSortOnMixedLists) {
-  const std::vector<std::string> pieces = {"a",  "A",  "\xE4", "\xC4", " ", "1", "10",
-                                           std::string(1, '\0'), "Virtanen Matti Ja",
+  const std::vector<std::string> pieces = {"a",
+                                           "A",
+                                           "\xE4",
+                                           "\xC4",
+                                           " ",
+                                           "1",
+                                           "10",
+                                           "\0"s,
+                                           "Virtanen Matti Ja",
                                            "Virtanen Matti Jaakko"};
   std::mt19937 rng(11);
   for (int size : {2, 3, 17, 300, 5000}) {
