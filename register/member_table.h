@@ -43,7 +43,7 @@ class cKenttaVertailija {
 // keeps what it read, muutettu is 1 when a member was added, and the table
 // remembers the file it came from (its name and its device/inode). From then
 // on talleta refuses to write over that file, whatever name reaches it (the
-// empty name of the destructors included), returning kKeskenLadattuViesti and
+// empty name of the destructor included), returning kKeskenLadattuViesti and
 // leaving muutettu at 1; saving under another name is allowed. A later load
 // that succeeds, or alusta, lifts the refusal. onko_lataus_kesken() tells the
 // user interface that this state is in force.
@@ -162,11 +162,10 @@ class cJasenet {
 };
 
 // The club object: owns the member table and forwards every operation to it
-// unchanged. Its destructor saves unsaved changes (result discarded).
+// unchanged. Destroying it destroys the table, which saves unsaved changes.
 class cVorna {
  public:
   cVorna() : jasenet(0) {}
-  ~cVorna() { jasenet.talleta(); }
   cVorna(const cVorna&) = delete;
   cVorna& operator=(const cVorna&) = delete;
 

@@ -1,5 +1,5 @@
 // The member table's storage, growth, in-memory operations, the changed
-// flag, and the club object's saving destructor.
+// flag, and saving unsaved changes when a table or club object is destroyed.
 #include <sys/resource.h>
 
 #include <climits>

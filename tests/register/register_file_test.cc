@@ -291,7 +291,8 @@ TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolderOrWithoutAName) {
 }
 
 // A load that stops part-way must not be written over its file: not by an
-// explicit save to it, not by either destructor. Saving elsewhere works.
+// explicit save to it, not when the club object is destroyed. Saving
+// elsewhere works.
 TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
   const std::string whole = "Kerho\n1\n" + kKettu + "\n";
   Write("r.dat", whole);
