@@ -1,7 +1,6 @@
 // Field kinds: normalising, checking and text forms of the member values.
 #include "model/field.h"
 
-#include <climits>
 #include <cstring>
 
 #include "model/identity_code.h"
@@ -34,19 +33,86 @@ void korvaa_erottimet(std::string& s) {
     s[p] = EROTTIMEN_KORVIKE;
 }
 
-// True when the digit string of a normalised integer field exceeds INT_MAX.
-bool yli_int_alueen(const char* numerot) {
-  while (*numerot == '0') ++numerot;
-  const std::size_t n = std::strlen(numerot);
-  constexpr char RAJA[] = "2147483647";
-  if (n != sizeof(RAJA) - 1) return n > sizeof(RAJA) - 1;
-  return std::strcmp(numerot, RAJA) > 0;
-}
-
 const char* laittomia() { return "Laittomia merkkejä!"_l1; }
 const char* vaaria() { return "Vääriä merkkejä!"_l1; }
 
+// cKentta::puhdista with the normaliser given.
+int puhdista_muuntaen(char* buf, int koko, const char* s, cMuunnos normalisoija, cMuunnos jalki) {
+  if (!buf) return 0;
+  if (!s) s = "";
+  kopioi(buf, koko, s);
+  if (normalisoija) normalisoija(buf);
+  // A text always matches itself as a mask after identical tidying, so an
+  // unchanged buffer needs no comparison.
+  const int tulos = std::strcmp(buf, s) == 0 ? 0 : vertaa_maskiin_siistien(buf, s);
+  if (jalki) jalki(buf);
+  return tulos;
+}
+
+// The rules of the text kinds: each stores syote in jono and gives the result.
+
+cTarkistusTulos sellaisenaan(std::string& jono, const char* syote, const cTekstilaji&) {
+  jono = syote;
+  korvaa_erottimet(jono);
+  return cTarkistusTulos(TT_OK);
+}
+
+cTarkistusTulos normalisoiden(std::string& jono, const char* syote, const cTekstilaji& laji) {
+  aseta_normalisoiden(jono, syote, laji.normalisoija, nullptr);
+  return cTarkistusTulos(TT_OK);
+}
+
+cTarkistusTulos varoittaen_samasta(std::string& jono, const char* syote, const cTekstilaji& laji) {
+  aseta_normalisoiden(jono, syote, laji.normalisoija, nullptr);
+  return cTarkistusTulos(TT_VAROITA_SAMASTA);
+}
+
+// Refused when the normaliser dropped a character.
+cTarkistusTulos vain_sallitut(std::string& jono, const char* syote, const cTekstilaji& laji) {
+  if (aseta_normalisoiden(jono, syote, laji.normalisoija, nullptr))
+    return cTarkistusTulos(TT_VIRHE, vaaria());
+  return cTarkistusTulos(TT_OK);
+}
+
+// vain_sallitut, and a text that is not empty must have five characters.
+cTarkistusTulos viisi_merkkia(std::string& jono, const char* syote, const cTekstilaji& laji) {
+  const cTarkistusTulos tulos = vain_sallitut(jono, syote, laji);
+  if (tulos.koodi != TT_OK) return tulos;
+  if (!jono.empty() && jono.size() != 5)
+    return cTarkistusTulos(TT_VIRHE, "Postinumerossa täytyy olla 5 numeroa!"_l1);
+  return tulos;
+}
+
+cTarkistusTulos hetuna(std::string& jono, const char* syote, const cTekstilaji&) {
+  const cTarkistusTulos tulos = tarkista_hetu(jono, syote, false);
+  korvaa_erottimet(jono);
+  return tulos;
+}
+
+cTarkistusTulos ainutkertaisena_hetuna(std::string& jono, const char* syote, const cTekstilaji&) {
+  const cTarkistusTulos tulos = tarkista_hetu(jono, syote, true);
+  korvaa_erottimet(jono);
+  return tulos;
+}
+
+cTarkistusTulos kenttavirheena(std::string& jono, const char* syote, const cTekstilaji&) {
+  jono = syote;
+  return cTarkistusTulos(TT_ILMOITUS, "Kenttävirhe"_l1);
+}
+
 }  // namespace
+
+// The text kinds: check name, normaliser, rule.
+const cTekstilaji LAJI_JONO{"t_ok", nullptr, sellaisenaan};
+const cTekstilaji LAJI_ISOKSI{"t_isoksi", isoksi, normalisoiden};
+const cTekstilaji LAJI_1_ISOKSI{"t_1_isoksi", alkukirjain_isoksi, normalisoiden};
+const cTekstilaji LAJI_NIMI{"t_nimi", sanojen_alut_isoksi, normalisoiden};
+const cTekstilaji LAJI_NIMI_1{"t_nimi_1", sanojen_alut_isoksi, varoittaen_samasta};
+const cTekstilaji LAJI_POSTINUMERO{"t_postinumero", t_postinumero, viisi_merkkia};
+const cTekstilaji LAJI_PUH{"t_puh", t_puh, vain_sallitut};
+const cTekstilaji LAJI_HETU{"t_hetu", t_hetu, hetuna};
+const cTekstilaji LAJI_HETU_1{"t_hetu_1", t_hetu, ainutkertaisena_hetuna};
+const cTekstilaji LAJI_VIRHE{"t_virhe", nullptr, kenttavirheena};
 
 cVirheKentta virhekentta("VIRHE");
 
@@ -55,151 +121,81 @@ std::ostream& operator<<(std::ostream& os, const cKentta& kentta) { return os <<
 // --- cKentta ---
 
 int cKentta::puhdista(char* buf, int koko, const char* s, cMuunnos jalki) {
-  if (!buf) return 0;
-  if (!s) s = "";
-  kopioi(buf, koko, s);
-  if (cMuunnos f = tarkistusfunktio()) f(buf);
-  // A text always matches itself as a mask after identical tidying, so an
-  // unchanged buffer needs no comparison.
-  const int tulos = std::strcmp(buf, s) == 0 ? 0 : vertaa_maskiin_siistien(buf, s);
-  if (jalki) jalki(buf);
-  return tulos;
+  return puhdista_muuntaen(buf, koko, s, tarkistusfunktio(), jalki);
 }
 
 const char* cKentta::tarkistuksen_nimi() const { return "NULL"; }
 cMuunnos cKentta::tarkistusfunktio() const { return nullptr; }
 
-// --- cIntKentta ---
+// --- Text kinds ---
 
-cTarkistusTulos cIntKentta::aseta(const char* s) {
-  char buf[LUKU_PUSKURI];
-  const int muutettu = puhdista(buf, sizeof buf, s, nullptr);
-  // Only digits are left; a scan beyond the int range would have no defined
-  // value, so such a number is held at the largest int.
-  luku = yli_int_alueen(buf) ? INT_MAX : jono_intiksi(buf, "%d");
-  return muutettu ? cTarkistusTulos(TT_VIRHE, laittomia()) : cTarkistusTulos(TT_OK);
-}
-
-char* cIntKentta::jonona_puskuriin(char* buf, int koko) const {
-  return int_jonoksi(buf, koko, luku, "%d");
-}
-
-std::string cIntKentta::jonona() const {
-  char buf[TEKSTI_PUSKURI];
-  return jonona_puskuriin(buf, sizeof buf);
-}
-
-const char* cIntKentta::tarkistuksen_nimi() const { return "t_int"; }
-cMuunnos cIntKentta::tarkistusfunktio() const { return t_int; }
-
-// --- cDoubleKentta ---
-
-cTarkistusTulos cDoubleKentta::aseta(const char* s) {
-  char buf[LUKU_PUSKURI];
-  const int muutettu = puhdista(buf, sizeof buf, s, nullptr);
-  luku = jono_doubleksi(buf, "%lf");
-  return muutettu ? cTarkistusTulos(TT_VIRHE, laittomia()) : cTarkistusTulos(TT_OK);
-}
-
-char* cDoubleKentta::jonona_puskuriin(char* buf, int koko) const {
-  return double_jonoksi(buf, koko, luku, "%4.2lf");
-}
-
-std::string cDoubleKentta::jonona() const {
-  char buf[TEKSTI_PUSKURI];
-  return jonona_puskuriin(buf, sizeof buf);
-}
-
-const char* cDoubleKentta::tarkistuksen_nimi() const { return "t_double"; }
-cMuunnos cDoubleKentta::tarkistusfunktio() const { return t_double; }
-
-// --- cJonoKentta ---
-
-cTarkistusTulos cJonoKentta::aseta(const char* s) {
-  jono = s ? s : "";
-  korvaa_erottimet(jono);
-  return cTarkistusTulos(TT_OK);
-}
-
-int cJonoKentta::aseta_jono(const char* s, cMuunnos jalki) {
+int aseta_normalisoiden(std::string& jono, const char* s, cMuunnos normalisoija, cMuunnos jalki) {
   char buf[JONO_PUSKURI];
-  const int tulos = puhdista(buf, sizeof buf, s, jalki ? jalki : poista_tyhjat);
+  const int tulos =
+      puhdista_muuntaen(buf, sizeof buf, s, normalisoija, jalki ? jalki : poista_tyhjat);
   korvaa_erottimet(buf);
   jono = buf;
   return tulos;
 }
 
-const char* cJonoKentta::sijoita(const char* s) {
-  aseta(s);
-  return s;
+// --- Number kinds ---
+
+namespace {
+
+// What the two number kinds differ in.
+template <typename T>
+struct cLukulaji;
+
+template <>
+struct cLukulaji<int> {
+  static constexpr const char* nimi = "t_int";
+  static constexpr cMuunnos normalisoija = t_int;
+  // Only digits are left; jono_intiksi holds a number beyond the int range
+  // at the largest int.
+  static int lue(const char* s) { return jono_intiksi(s, "%d"); }
+  static char* kirjoita(char* buf, int koko, int n) { return int_jonoksi(buf, koko, n, "%d"); }
+};
+
+template <>
+struct cLukulaji<double> {
+  static constexpr const char* nimi = "t_double";
+  static constexpr cMuunnos normalisoija = t_double;
+  static double lue(const char* s) { return jono_doubleksi(s, "%lf"); }
+  static char* kirjoita(char* buf, int koko, double d) {
+    return double_jonoksi(buf, koko, d, "%4.2lf");
+  }
+};
+
+}  // namespace
+
+template <typename T>
+cTarkistusTulos cLukuKentta<T>::aseta(const char* s) {
+  char buf[LUKU_PUSKURI];
+  const int muutettu = puhdista_muuntaen(buf, sizeof buf, s, cLukulaji<T>::normalisoija, nullptr);
+  luku = cLukulaji<T>::lue(buf);
+  return muutettu ? cTarkistusTulos(TT_VIRHE, laittomia()) : cTarkistusTulos(TT_OK);
 }
 
-const char* cJonoKentta::tarkistuksen_nimi() const { return "t_ok"; }
-
-// --- Checking text kinds ---
-
-cTarkistusTulos cJonoIsoksiKentta::aseta(const char* s) {
-  aseta_jono(s, nullptr);
-  return cTarkistusTulos(TT_OK);
+template <typename T>
+char* cLukuKentta<T>::jonona_puskuriin(char* buf, int koko) const {
+  return cLukulaji<T>::kirjoita(buf, koko, luku);
 }
-const char* cJonoIsoksiKentta::tarkistuksen_nimi() const { return "t_isoksi"; }
-cMuunnos cJonoIsoksiKentta::tarkistusfunktio() const { return isoksi; }
 
-cTarkistusTulos cJono1isoksiKentta::aseta(const char* s) {
-  aseta_jono(s, nullptr);
-  return cTarkistusTulos(TT_OK);
+template <typename T>
+std::string cLukuKentta<T>::jonona() const {
+  char buf[TEKSTI_PUSKURI];
+  return jonona_puskuriin(buf, sizeof buf);
 }
-const char* cJono1isoksiKentta::tarkistuksen_nimi() const { return "t_1_isoksi"; }
-cMuunnos cJono1isoksiKentta::tarkistusfunktio() const { return alkukirjain_isoksi; }
 
-cTarkistusTulos cNimiKentta::aseta(const char* s) {
-  aseta_jono(s, nullptr);
-  return cTarkistusTulos(TT_OK);
+template <typename T>
+const char* cLukuKentta<T>::tarkistuksen_nimi() const {
+  return cLukulaji<T>::nimi;
 }
-const char* cNimiKentta::tarkistuksen_nimi() const { return "t_nimi"; }
-cMuunnos cNimiKentta::tarkistusfunktio() const { return sanojen_alut_isoksi; }
 
-cTarkistusTulos cNimi1Kentta::aseta(const char* s) {
-  aseta_jono(s, nullptr);
-  return cTarkistusTulos(TT_VAROITA_SAMASTA);
+template <typename T>
+cMuunnos cLukuKentta<T>::tarkistusfunktio() const {
+  return cLukulaji<T>::normalisoija;
 }
-const char* cNimi1Kentta::tarkistuksen_nimi() const { return "t_nimi_1"; }
 
-cTarkistusTulos cPostinumeroKentta::aseta(const char* s) {
-  if (aseta_jono(s, nullptr)) return cTarkistusTulos(TT_VIRHE, vaaria());
-  if (!jono.empty() && jono.size() != 5)
-    return cTarkistusTulos(TT_VIRHE, "Postinumerossa täytyy olla 5 numeroa!"_l1);
-  return cTarkistusTulos(TT_OK);
-}
-const char* cPostinumeroKentta::tarkistuksen_nimi() const { return "t_postinumero"; }
-cMuunnos cPostinumeroKentta::tarkistusfunktio() const { return t_postinumero; }
-
-cTarkistusTulos cPuhKentta::aseta(const char* s) {
-  if (aseta_jono(s, nullptr)) return cTarkistusTulos(TT_VIRHE, vaaria());
-  return cTarkistusTulos(TT_OK);
-}
-const char* cPuhKentta::tarkistuksen_nimi() const { return "t_puh"; }
-cMuunnos cPuhKentta::tarkistusfunktio() const { return t_puh; }
-
-cTarkistusTulos cHetuKentta::aseta(const char* s) {
-  const cTarkistusTulos tulos = tarkista_hetu(jono, s, false);
-  korvaa_erottimet(jono);
-  return tulos;
-}
-const char* cHetuKentta::tarkistuksen_nimi() const { return "t_hetu"; }
-cMuunnos cHetuKentta::tarkistusfunktio() const { return t_hetu; }
-
-cTarkistusTulos cHetu1Kentta::aseta(const char* s) {
-  const cTarkistusTulos tulos = tarkista_hetu(jono, s, true);
-  korvaa_erottimet(jono);
-  return tulos;
-}
-const char* cHetu1Kentta::tarkistuksen_nimi() const { return "t_hetu_1"; }
-
-// --- cVirheKentta ---
-
-cTarkistusTulos cVirheKentta::aseta(const char* s) {
-  jono = s ? s : "";
-  return cTarkistusTulos(TT_ILMOITUS, "Kenttävirhe"_l1);
-}
-const char* cVirheKentta::tarkistuksen_nimi() const { return "t_virhe"; }
+template class cLukuKentta<int>;
+template class cLukuKentta<double>;

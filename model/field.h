@@ -55,167 +55,123 @@ class cKentta {
 // Writes jonona() and nothing else.
 std::ostream& operator<<(std::ostream& os, const cKentta& kentta);
 
-// A 32-bit integer; "" stands for TYHJA_ARVO and "==" for YHTASUURUUS_ARVO.
-class cIntKentta : public cKentta {
+// A number of type T. cIntKentta is a 32-bit integer, cDoubleKentta a money
+// amount; for both "" stands for TYHJA_ARVO and "==" for YHTASUURUUS_ARVO.
+//
+// aseta keeps the kind's characters (the digits, for a money amount also '.';
+// at most 29 characters) and answers code 2 "Laittomia merkkejä!" when
+// anything else was dropped; the number read is stored in every case. A digit
+// string beyond the int range is stored as the largest int.
+template <typename T>
+class cLukuKentta final : public cKentta {
  public:
-  explicit cIntKentta(int alku) : luku(alku) {}
+  explicit cLukuKentta(T alku) : luku(alku) {}
   using cKentta::aseta;
-  // Keeps the digits (at most 29 characters); code 2 "Laittomia merkkejä!"
-  // when anything else was dropped. The number is stored in every case; a
-  // digit string beyond the int range is stored as the largest int.
   cTarkistusTulos aseta(const char* s) override;
+  // The integer's digits as "%d", the money amount as "%4.2lf" cut to 19
+  // characters.
   std::string jonona() const override;
   const char* tarkistuksen_nimi() const override;
   cMuunnos tarkistusfunktio() const override;
   // Stores n unchecked and returns it.
-  virtual int aseta_arvo(int n) {
+  T aseta_arvo(T n) {
     luku = n;
     return luku;
   }
-  virtual int arvo() const { return luku; }
+  T arvo() const { return luku; }
 
   // The text form written into buf (at least 20 bytes); returns buf.
   char* jonona_puskuriin(char* buf, int koko) const;
 
  private:
-  int luku;
+  T luku;
 };
 
-// A money amount; its text form is "%4.2lf" cut to 19 characters.
-class cDoubleKentta : public cKentta {
- public:
-  explicit cDoubleKentta(int alku) : luku(alku) {}
-  using cKentta::aseta;
-  // Keeps digits and '.' (at most 29 characters); code 2 "Laittomia
-  // merkkejä!" when anything else was dropped. The number is stored always.
-  cTarkistusTulos aseta(const char* s) override;
-  std::string jonona() const override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-  // Stores d unchecked and returns it.
-  virtual double aseta_arvo(double d) {
-    luku = d;
-    return luku;
-  }
+extern template class cLukuKentta<int>;
+extern template class cLukuKentta<double>;
+using cIntKentta = cLukuKentta<int>;
+using cDoubleKentta = cLukuKentta<double>;
 
-  // The text form written into buf (at least 20 bytes); returns buf.
-  char* jonona_puskuriin(char* buf, int koko) const;
-
- private:
-  double luku;
+// What sets one text kind apart: its check name, its normaliser and the rule
+// that stores a text and gives the result.
+struct cTekstilaji {
+  // The check name, also the help topic of the field.
+  const char* nimi;
+  // The kind's normaliser for the line input; null for none.
+  cMuunnos normalisoija;
+  // Stores syote (never null) in jono and tells how it went.
+  cTarkistusTulos (*saanto)(std::string& jono, const char* syote, const cTekstilaji& laji);
 };
 
-// A text. The plain kind stores what it is given (any length, blanks as
-// typed), with the record separator '|' replaced by '/' so that a
-// stored text never splits a record line.
-class cJonoKentta : public cKentta {
+// Copies s into a 100-byte buffer (at most 99 characters stay), normalises
+// and compares it as cKentta::puhdista does with normalisoija, tidies the
+// blanks with jalki (poista_tyhjat when null), replaces '|' by '/' and
+// stores the result in jono. Returns puhdista's result.
+int aseta_normalisoiden(std::string& jono, const char* s, cMuunnos normalisoija, cMuunnos jalki);
+
+// A text of the kind LAJI. Every kind stores the record separator '|' as '/'
+// (except the error field), so that a stored text never splits a record
+// line.
+template <const cTekstilaji& LAJI>
+class cTekstiKentta final : public cKentta {
  public:
-  explicit cJonoKentta(const char* alku = "") : jono(alku ? alku : "") {}
+  explicit cTekstiKentta(const char* alku = "") : jono(alku ? alku : "") {}
   using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
+  cTarkistusTulos aseta(const char* s) override { return LAJI.saanto(jono, s ? s : "", LAJI); }
   std::string jonona() const override { return jono; }
-  const char* tarkistuksen_nimi() const override;
-  // Blank-tidies with jalki (poista_tyhjat when null), normalises through
-  // puhdista in a 100-byte buffer (at most 99 characters stay), replaces '|'
-  // by '/' and stores the result. Returns puhdista's result.
-  virtual int aseta_jono(const char* s, cMuunnos jalki);
+  const char* tarkistuksen_nimi() const override { return LAJI.nimi; }
+  cMuunnos tarkistusfunktio() const override { return LAJI.normalisoija; }
+  // Stores s normalised by the kind's normaliser, then tidied by jalki (see
+  // aseta_normalisoiden). Returns puhdista's result.
+  int aseta_jono(const char* s, cMuunnos jalki) {
+    return aseta_normalisoiden(jono, s, LAJI.normalisoija, jalki);
+  }
   // Sets the field with aseta, ignores the result and returns s.
-  virtual const char* sijoita(const char* s);
+  const char* sijoita(const char* s) {
+    aseta(s);
+    return s;
+  }
 
   // The stored text without a copy.
   const std::string& teksti() const { return jono; }
 
- protected:
+ private:
   std::string jono;
 };
 
-// Upper case throughout ("t_isoksi").
-class cJonoIsoksiKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
-// The first character upper case ("t_1_isoksi").
-class cJono1isoksiKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
-// A name: every word capitalised ("t_nimi").
-class cNimiKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
+// The text kinds, each a row of the table in field.cc. What each rule does:
+// Plain text ("t_ok"): stored as given, any length, blanks as typed; code 0.
+extern const cTekstilaji LAJI_JONO;
+// Upper case throughout ("t_isoksi"); code 0.
+extern const cTekstilaji LAJI_ISOKSI;
+// The first character upper case ("t_1_isoksi"); code 0.
+extern const cTekstilaji LAJI_1_ISOKSI;
+// A name: every word capitalised ("t_nimi"); code 0.
+extern const cTekstilaji LAJI_NIMI;
 // A name that asks for a duplicate warning: code 5 ("t_nimi_1").
-class cNimi1Kentta : public cNimiKentta {
- public:
-  using cKentta::aseta;
-  using cNimiKentta::cNimiKentta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-};
-
-// A postal code of five digits ("t_postinumero").
-class cPostinumeroKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
-// A phone number: digits, '-' and blanks ("t_puh").
-class cPuhKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
+extern const cTekstilaji LAJI_NIMI_1;
+// A postal code of five digits ("t_postinumero"); code 2 for anything else.
+extern const cTekstilaji LAJI_POSTINUMERO;
+// A phone number: digits, '-' and blanks ("t_puh"); code 2 for anything else.
+extern const cTekstilaji LAJI_PUH;
 // A personal identity code, checked by tarkista_hetu ("t_hetu").
-class cHetuKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-  cMuunnos tarkistusfunktio() const override;
-};
-
+extern const cTekstilaji LAJI_HETU;
 // An identity code that must be unique: codes 4 and 5 ("t_hetu_1").
-class cHetu1Kentta : public cHetuKentta {
- public:
-  using cHetuKentta::cHetuKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-};
+extern const cTekstilaji LAJI_HETU_1;
+// The field handed out for an invalid index: stores any text unchanged, '|'
+// too, and answers code 1 "Kenttävirhe" ("t_virhe").
+extern const cTekstilaji LAJI_VIRHE;
 
-// The field handed out for an invalid index: stores any text unchanged and
-// answers code 1 "Kenttävirhe" ("t_virhe").
-class cVirheKentta : public cJonoKentta {
- public:
-  using cJonoKentta::cJonoKentta;
-  using cKentta::aseta;
-  cTarkistusTulos aseta(const char* s) override;
-  const char* tarkistuksen_nimi() const override;
-};
+using cJonoKentta = cTekstiKentta<LAJI_JONO>;
+using cJonoIsoksiKentta = cTekstiKentta<LAJI_ISOKSI>;
+using cJono1isoksiKentta = cTekstiKentta<LAJI_1_ISOKSI>;
+using cNimiKentta = cTekstiKentta<LAJI_NIMI>;
+using cNimi1Kentta = cTekstiKentta<LAJI_NIMI_1>;
+using cPostinumeroKentta = cTekstiKentta<LAJI_POSTINUMERO>;
+using cPuhKentta = cTekstiKentta<LAJI_PUH>;
+using cHetuKentta = cTekstiKentta<LAJI_HETU>;
+using cHetu1Kentta = cTekstiKentta<LAJI_HETU_1>;
+using cVirheKentta = cTekstiKentta<LAJI_VIRHE>;
 
 // The shared error field, initial text "VIRHE".
 extern cVirheKentta virhekentta;
