@@ -1,13 +1,13 @@
 #include "model/value_checks.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "util/string_functions.h"
 #include "util/text.h"
 
 namespace {
@@ -34,34 +34,6 @@ const cErikoisarvo* erikoisarvo_jonolle(const char* jono) {
 }
 
 constexpr int kKuukaudenPaivat[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-inline bool tyhjamerkki(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads an int the way "%d" does (leading white space, optional sign,
-// decimal digits) but saturates at INT_MAX / INT_MIN instead of overflowing.
-// False when no digit follows.
-bool lue_int(const char* jono, int& tulos) {
-  const char* p = jono;
-  while (tyhjamerkki(*p)) ++p;
-  bool negatiivinen = false;
-  if (*p == '+' || *p == '-') negatiivinen = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  // Accumulate the magnitude up to one past INT_MAX, which is -INT_MIN.
-  const long long raja = static_cast<long long>(INT_MAX) + 1;
-  long long arvo = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    arvo = arvo * 10 + (*p - '0');
-    if (arvo > raja) arvo = raja;
-  }
-  if (negatiivinen) {
-    tulos = static_cast<int>(-arvo);
-  } else {
-    tulos = arvo > INT_MAX ? INT_MAX : static_cast<int>(arvo);
-  }
-  return true;
-}
 
 // The money format "%4.2lf" of a value that is a whole number of quarters
 // (every usual fee): its two decimals are exact, so they are written
@@ -207,8 +179,8 @@ int jono_intiksi(const char* jono, const char* muoto) {
   if (const cErikoisarvo* e = erikoisarvo_jonolle(jono)) return e->arvo;
   int tulos = TYHJA_ARVO;
   if (!muoto || std::strcmp(muoto, "%d") == 0) {
-    if (!lue_int(jono, tulos)) return TYHJA_ARVO;
-    return tulos;
+    // What "%d" reads, held at the int range's ends instead of overflowing.
+    return lue_kokonaisluku(jono, tulos) ? tulos : TYHJA_ARVO;
   }
   if (std::sscanf(jono, muoto, &tulos) != 1) return TYHJA_ARVO;
   return tulos;

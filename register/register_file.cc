@@ -3,9 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -53,19 +50,6 @@ std::string full_name(const std::string& line) {
   return s;
 }
 
-// The leading decimal integer of s (white space before it allowed, trailing
-// text ignored), clamped to the int range; oletus when s holds none.
-int leading_int(const std::string& s, int oletus) {
-  const char* p = s.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(p, &end, 10);
-  if (end == p) return oletus;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 }  // namespace
 
 bool cJasenet::kielletty_kohde(const std::string& nimi) const {
@@ -105,7 +89,8 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
     if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
       return "Ei maksimikokoa tiedoston alussa!";
     }
-    int max = leading_int(rivi, 0);
+    int max = 0;  // when the line starts with no number
+    lue_kokonaisluku(rivi.c_str(), max);
 
     taulukko_luotu = true;
     std::string r = luo(max);

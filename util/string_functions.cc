@@ -1,7 +1,8 @@
-// File-name extensions, line reading into strings and integers, and cutting
-// fields off a line.
+// File-name extensions, line reading into strings and integers, reading an
+// integer off a text, and cutting fields off a line.
 #include "util/string_functions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -66,20 +67,19 @@ std::istream& lue_luku(std::istream& virta, int& luku, int oletus) {
   std::snprintf(rivi, sizeof rivi, "%d", oletus);
   lue_rivi(virta, rivi, sizeof rivi);
   luku = oletus;
-  // "%d" reading: blanks skipped, an optional sign and the digits; strtoll
-  // reads the same text and lets an out-of-range value be clamped instead of
-  // being undefined.
-  char* loppu = nullptr;
-  const long long n = std::strtoll(rivi, &loppu, 10);
-  if (loppu != rivi) {
-    if (n > INT_MAX)
-      luku = INT_MAX;
-    else if (n < INT_MIN)
-      luku = INT_MIN;
-    else
-      luku = static_cast<int>(n);
-  }
+  lue_kokonaisluku(rivi, luku);
   return virta;
+}
+
+bool lue_kokonaisluku(const char* jono, int& luku) {
+  // strtoll skips the same white space as "%d" in the C locale the program
+  // runs in, and holds a value beyond its range at its own limits, which
+  // are beyond the int range.
+  char* loppu = nullptr;
+  const long long n = std::strtoll(jono, &loppu, 10);
+  if (loppu == jono) return false;
+  luku = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+  return true;
 }
 
 std::string erota(std::string& jono, const char* erottimet, bool lopusta) {

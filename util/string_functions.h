@@ -1,6 +1,7 @@
 #pragma once
 // Functions over standard strings and streams: file-name extensions, line
-// reading into strings and integers, and cutting fields off a line.
+// reading into strings and integers, reading an integer off a text, and
+// cutting fields off a line.
 #include <istream>
 #include <string>
 
@@ -22,9 +23,16 @@ std::istream& lue_rivi(std::istream& virta, char* puskuri, int koko);
 // Reads one line (at most 399 characters) into jono; jono's current value is
 // the starting text on the console.
 std::istream& lue_jono(std::istream& virta, std::string& jono);
-// Reads one line and takes a decimal integer ("%d" style) from it; oletus
-// when there is none. Values beyond the int range are clamped.
+// Reads one line and takes its leading integer (lue_kokonaisluku) from it;
+// oletus when there is none.
 std::istream& lue_luku(std::istream& virta, int& luku, int oletus);
+
+// Reads the decimal integer at the start of jono as "%d" does (white space
+// before it, an optional sign, the digits; what follows is ignored), but
+// holds a value beyond the int range at INT_MAX or INT_MIN instead of
+// overflowing. False, with luku left alone, when no digit follows. jono is
+// not null.
+bool lue_kokonaisluku(const char* jono, int& luku);
 
 // Cuts off and returns the text before the first character of erottimet
 // (with lopusta: the last); jono loses that text and the separator. With no

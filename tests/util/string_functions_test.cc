@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <iostream>
 
 #include <sstream>
@@ -128,6 +129,46 @@ TEST(LueLuku, DefaultUnlessALineStartsWithANumber) {
   lue_luku(tyhja, luku, 9);
   EXPECT_TRUE(tyhja.fail());
   EXPECT_EQ(luku, 9);
+}
+
+TEST(LueKokonaisluku, LeadingIntegerHeldAtTheIntRange) {
+  struct Case {
+    const char* jono;
+    bool luettu;
+    int odotettu;  // when read
+  };
+  const Case cases[] = {
+      {"", false, 0},
+      {" \t", false, 0},
+      {"abc", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"- 5", false, 0},
+      {"+-5", false, 0},
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"42", true, 42},
+      {" \t\n\v\f\r-17", true, -17},
+      {"+8", true, 8},
+      {"12abc", true, 12},
+      {"0x1A", true, 0},
+      {"1e5", true, 1},
+      {"7 8", true, 7},
+      {"2147483647", true, INT_MAX},
+      {"2147483648", true, INT_MAX},
+      {"-2147483648", true, INT_MIN},
+      {"-2147483649", true, INT_MIN},
+      {"9223372036854775808", true, INT_MAX},  // beyond a 64-bit integer too
+      {"99999999999999999999999999999", true, INT_MAX},
+      {"-99999999999999999999999999999", true, INT_MIN},
+      {"00000000000000000000000000042", true, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jono);
+    int luku = 123;
+    EXPECT_EQ(lue_kokonaisluku(c.jono, luku), c.luettu);
+    EXPECT_EQ(luku, c.luettu ? c.odotettu : 123);
+  }
 }
 
 // Standard input goes through the keyboard line input, whose buffer starts
