@@ -67,17 +67,11 @@ cTarkistusTulos tarkista_hetu(std::string& jono, const char* syote, bool tarkist
     if (!numero(s[i]))
       return cTarkistusTulos(TT_VIRHE, "Tunnusosan kaikki merkit eivät ole numeroita"_l1);
 
-  // The date digits and the individual number as one number, modulo 31.
+  // The number the date part starts with and the individual number (its
+  // three digits were checked above) as one number, modulo 31.
   long pvm = 0, yksilo = 0;
-  // The three digits of the individual number were checked above.
+  std::sscanf(s.c_str(), "%6ld", &pvm);
   for (int i = MERKIN_PAIKKA + 1; i < TARKISTUKSEN_PAIKKA; ++i) yksilo = yksilo * 10 + (s[i] - '0');
-  bool kuusi_numeroa = true;
-  for (int i = 0; i < 6; ++i) kuusi_numeroa = kuusi_numeroa && numero(s[i]);
-  if (kuusi_numeroa) {
-    for (int i = 0; i < 6; ++i) pvm = pvm * 10 + (s[i] - '0');
-  } else {
-    std::sscanf(s.c_str(), "%6ld", &pvm);
-  }
   const long jaannos = ((pvm * 1000 + yksilo) % 31 + 31) % 31;
   const char oikea = TARKISTUSMERKIT[jaannos];
   if (s[TARKISTUKSEN_PAIKKA] != oikea) {

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,68 +33,6 @@ const cErikoisarvo* erikoisarvo_jonolle(const char* jono) {
 }
 
 constexpr int kKuukaudenPaivat[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The money format "%4.2lf" of a value that is a whole number of quarters
-// (every usual fee): its two decimals are exact, so they are written
-// straight away. False, with nothing written, for any other value, and for
-// a value whose text would not fit in koko bytes.
-bool neljasosina(char* buf, std::size_t koko, double luku) {
-  const double neljannekset = luku * 4;  // exact: a power of two
-  if (!(std::fabs(neljannekset) < 9007199254740992.0) || neljannekset != std::floor(neljannekset)) {
-    return false;
-  }
-  const long long n = static_cast<long long>(neljannekset);
-  unsigned long long maara = static_cast<unsigned long long>(n < 0 ? -n : n);
-  static const char* const kDesimaalit[] = {"00", "25", "50", "75"};
-  char teksti[32];
-  char* p = teksti + sizeof teksti;
-  *--p = '\0';
-  const char* d = kDesimaalit[maara % 4];
-  *--p = d[1];
-  *--p = d[0];
-  *--p = '.';
-  maara /= 4;
-  do {
-    *--p = static_cast<char>('0' + maara % 10);
-    maara /= 10;
-  } while (maara);
-  if (std::signbit(luku)) *--p = '-';  // printf writes "-0.00" for -0.0
-  const std::size_t pituus = static_cast<std::size_t>(teksti + sizeof teksti - p);
-  if (pituus > koko) return false;
-  std::memcpy(buf, p, pituus);
-  return true;
-}
-
-// Reads a text that is nothing but digits with at most one '.' among them
-// (what the money fields hold), of at most 15 significant digits and 22
-// decimals: then the digits m form an exact double and so does 10^k, and
-// m / 10^k is the correctly rounded value that strtod gives. False for any
-// other text, which strtod reads instead.
-bool lue_desimaaliluku(const char* jono, double& tulos) {
-  static constexpr double kPotenssit[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  std::uint64_t m = 0;
-  int merkitsevia = 0, desimaaleja = 0, numeroita = 0;
-  bool piste = false;
-  for (const char* p = jono; *p; ++p) {
-    if (*p == '.') {
-      if (piste) return false;
-      piste = true;
-    } else if (*p >= '0' && *p <= '9') {
-      ++numeroita;
-      if (piste) ++desimaaleja;
-      if (m != 0 || *p != '0') ++merkitsevia;
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (merkitsevia > 15 || desimaaleja > 22) return false;
-    } else {
-      return false;
-    }
-  }
-  if (numeroita == 0) return false;
-  tulos = static_cast<double>(m) / kPotenssit[desimaaleja];
-  return true;
-}
 
 // The characters a check keeps, as a table by byte value built at compile
 // time: the checks run on every field of every member loaded, and building
@@ -164,9 +101,7 @@ char* double_jonoksi(char* buf, int koko, double luku, const char* muoto) {
     // The money format without the cost of a printf: to_chars with a
     // precision rounds exactly as printf does, and two decimals always
     // give at least four characters, so the width adds nothing.
-    if (!neljasosina(jono, sizeof jono, luku)) {
-      *std::to_chars(jono, jono + sizeof jono - 1, luku, std::chars_format::fixed, 2).ptr = '\0';
-    }
+    *std::to_chars(jono, jono + sizeof jono - 1, luku, std::chars_format::fixed, 2).ptr = '\0';
   } else {
     std::snprintf(jono, sizeof jono, muoto ? muoto : "%lf", luku);
   }
@@ -193,10 +128,8 @@ double jono_doubleksi(const char* jono, const char* muoto) {
   if (!muoto || std::strcmp(muoto, "%lf") == 0) {
     // strtod skips leading white space like "%lf" and returns HUGE_VAL
     // instead of overflowing.
-    double arvo;
-    if (lue_desimaaliluku(jono, arvo)) return arvo;
     char* loppu = nullptr;
-    arvo = std::strtod(jono, &loppu);
+    const double arvo = std::strtod(jono, &loppu);
     return loppu == jono ? TYHJA_ARVO : arvo;
   }
   if (std::sscanf(jono, muoto, &tulos) != 1) return TYHJA_ARVO;
@@ -222,16 +155,7 @@ int tarkista_ppkkvv(const char* jono, int vuosisata) {
   for (int i = 0; i < 6; ++i)
     if (!jono[i]) return 1;
   int pv = 0, kk = 0, vv = 0;
-  auto numero = [](char c) { return c >= '0' && c <= '9'; };
-  if (numero(jono[0]) && numero(jono[1]) && numero(jono[2]) && numero(jono[3]) && numero(jono[4]) &&
-      numero(jono[5])) {
-    // Six digits, the usual case: what the scan below reads, without it.
-    pv = (jono[0] - '0') * 10 + (jono[1] - '0');
-    kk = (jono[2] - '0') * 10 + (jono[3] - '0');
-    vv = (jono[4] - '0') * 10 + (jono[5] - '0');
-  } else if (std::sscanf(jono, "%2d%2d%2d", &pv, &kk, &vv) != 3) {
-    return 1;
-  }
+  if (std::sscanf(jono, "%2d%2d%2d", &pv, &kk, &vv) != 3) return 1;
   int vuosi = 0;
   if (__builtin_add_overflow(vuosisata, vv, &vuosi)) return 1;
   return tarkista_pvm(cPvm{pv, kk, vuosi});

@@ -42,6 +42,9 @@ const HetuCase CASES[] = {
     {"310252-308T", "310252-308T", TT_VIRHE, TT_VIRHE, PVM},
     {"xx1052-308T", "XX1052-308T", TT_VIRHE, TT_VIRHE, PVM},
     {"310252 3O8", "310252 3O8", TT_VIRHE, TT_VIRHE, PVM},
+    // A date part that is not six digits counts as the numbers the scans
+    // read: the date 1.1.1999 ("+1" "01" "99") and the number 10199.
+    {"+10199-1234", "+10199-123Y", TT_VIRHE, TT_VIRHE, KORJATTU},
     // The century sign decides the year of the date test.
     {"290200-308T", "290200-308T", TT_VIRHE, TT_VIRHE, PVM},
     {"290200A3088", "290200A3088", TT_OK, TT_AINUTKERTAINEN, ""},

@@ -79,6 +79,12 @@ TEST(DoubleJonoksi, ReservedValuesAndFormatting) {
       {1234.567, 20, "1234.57"},
       {1234.567, 4, "123"},
       {1e300, 20, "1000000000000000052"},  // cut to the buffer
+      // Rounded as printf rounds the value's exact binary form.
+      {-0.0, 20, "-0.00"},
+      {0.125, 20, "0.12"},
+      {0.375, 20, "0.38"},
+      {2.675, 20, "2.67"},
+      {-7.25, 20, "-7.25"},
   };
   for (const Tapaus& t : tapaukset) {
     SCOPED_TRACE(t.luku);
