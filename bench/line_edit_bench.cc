@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/abbreviations.h"
 #include "util/console.h"
 #include "util/input_hook.h"

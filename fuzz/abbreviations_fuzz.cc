@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/abbreviations.h"
 
 namespace {

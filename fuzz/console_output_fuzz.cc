@@ -10,7 +10,7 @@
 
 #include "platform/charset.h"
 #include "platform/cursor_tracker.h"
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/console.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "ui/help.h"
 #include "util/line_input.h"
 

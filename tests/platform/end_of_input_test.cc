@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console_device.h"
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "model/member.h"
-#include "platform/memory_console.h"
 #include "register/member_table.h"
+#include "tests/support/memory_console.h"
 #include "ui/screen.h"
 #include "util/latin1.h"
 #include "util/text.h"

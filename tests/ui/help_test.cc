@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/memory_console.h"
 #include "register/member_table.h"
+#include "tests/support/memory_console.h"
 #include "ui/screen.h"
 #include "util/latin1.h"
 #include "util/line_input.h"

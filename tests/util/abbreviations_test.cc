@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
 #include "tests/common/temp_folder.h"
+#include "tests/support/memory_console.h"
 #include "util/safe_file.h"
 
 namespace {

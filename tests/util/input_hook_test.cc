@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/abbreviations.h"
 #include "util/console.h"
 #include "util/line_input.h"

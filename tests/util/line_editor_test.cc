@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/console.h"
 #include "util/text.h"
 

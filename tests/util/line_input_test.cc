@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "util/console.h"
 #include "util/latin1.h"
 

@@ -1,5 +1,5 @@
 // The in-memory console other tests rely on.
-#include "platform/memory_console.h"
+#include "tests/support/memory_console.h"
 
 #include <gtest/gtest.h>
 
