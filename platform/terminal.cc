@@ -35,6 +35,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/cursor_report.h"
 #include "platform/cursor_tracker.h"
 #include "platform/escapes.h"
 #include "platform/key_decoder.h"
@@ -144,6 +145,10 @@ class Terminal : public ConsoleDevice {
   void query_cursor();
   bool take_buffered_line(std::string& raw);
   std::string line_from_keys(std::string_view raw);
+  std::string take_decoded_text();
+  bool read_piped_line(const std::string& start, std::string& line);
+  bool read_terminal_line(std::string start, std::string& line);
+  bool read_in_line_mode(std::string& typed);
 
   bool in_tty_;
   bool out_tty_;
@@ -327,45 +332,60 @@ bool Terminal::take_buffered_line(std::string& raw) {
   return true;
 }
 
-bool Terminal::read_line(std::string& line) {
-  flush();
-  line.clear();
-  // A key decoded but not taken yet starts the line.
-  std::string start;
+// The keys decoded in raw mode but not taken yet, as the text they start a
+// line with (special keys and control bytes left out); the decoder starts
+// afresh for the line.
+std::string Terminal::take_decoded_text() {
+  std::string text;
   for (; keys_pos_ < keys_.size(); ++keys_pos_) {
     unsigned char k = static_cast<unsigned char>(keys_[keys_pos_]);
     if (k == 0) {
       ++keys_pos_;
     } else if (k >= 0x20 && k != 0x7F) {
-      start.push_back(static_cast<char>(k));
+      text.push_back(static_cast<char>(k));
     }
   }
   keys_.clear();
   keys_pos_ = 0;
   decoder_.reset();
+  return text;
+}
 
+bool Terminal::read_line(std::string& line) {
+  flush();
+  line.clear();
+  std::string start = take_decoded_text();
+  return in_tty_ ? read_terminal_line(start, line) : read_piped_line(start, line);
+}
+
+// Pipes and files: the bytes up to the next '\n' (a CR before it dropped),
+// or at the end of input the bytes left; false when there are none.
+bool Terminal::read_piped_line(const std::string& start, std::string& line) {
   std::string raw;
-  if (!in_tty_) {
-    for (;;) {
-      handle_signals();
-      if (take_buffered_line(raw)) break;
-      if (at_end_) {
-        raw.assign(in_, in_pos_, std::string::npos);
-        in_.clear();
-        in_pos_ = 0;
-        if (raw.empty() && start.empty()) return false;
-        break;
-      }
-      if (fill(-1) == Fill::kEnd) at_end_ = true;
+  for (;;) {
+    handle_signals();
+    if (take_buffered_line(raw)) break;
+    if (at_end_) {
+      raw.assign(in_, in_pos_, std::string::npos);
+      in_.clear();
+      in_pos_ = 0;
+      if (raw.empty() && start.empty()) return false;
+      break;
     }
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    line = start + text_to_cp850(raw, charset_);
-    return true;
+    if (fill(-1) == Fill::kEnd) at_end_ = true;
   }
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  line = start + text_to_cp850(raw, charset_);
+  return true;
+}
 
-  // A terminal: first what was typed ahead in raw mode.
+// A terminal: first what was typed ahead in raw mode (shown now, since raw
+// mode did not echo it); a whole line there is the line. Otherwise the rest
+// is typed in the terminal's line mode, which echoes and edits it.
+bool Terminal::read_terminal_line(std::string start, std::string& line) {
   while (fill(0) == Fill::kData) {
   }
+  std::string raw;
   if (take_buffered_line(raw)) {
     line = start + line_from_keys(raw);
     write(line);
@@ -379,11 +399,21 @@ bool Terminal::read_line(std::string& line) {
   write(start);
   flush();
 
-  // The rest in the terminal's line mode, which echoes and edits it.
+  std::string typed;
+  const bool ended = !read_in_line_mode(typed);
+  std::string rest = text_to_cp850(typed, charset_);
+  line = start + rest;
+  tracker_.advance(rest);  // the terminal echoed it
+  if (!ended) tracker_.advance("\n");
+  return !(ended && line.empty());
+}
+
+// Reads in the terminal's line mode up to a line end (removed) or the end
+// of input, then goes back to raw mode. false when input ended first.
+bool Terminal::read_in_line_mode(std::string& typed) {
   if (!mode_) mode_ = std::make_unique<TerminalMode>(kIn);
   mode_->line();
   raw_ = false;
-  std::string typed;
   bool ended = false;
   for (;;) {
     if (end_signal) {
@@ -404,11 +434,7 @@ bool Terminal::read_line(std::string& line) {
   }
   enter_raw();
   if (!typed.empty() && typed.back() == '\n') typed.pop_back();
-  std::string rest = text_to_cp850(typed, charset_);
-  line = start + rest;
-  tracker_.advance(rest);  // the terminal echoed it
-  if (!ended) tracker_.advance("\n");
-  return !(ended && line.empty());
+  return !ended;
 }
 
 void Terminal::write(std::string_view cp850) {
@@ -456,29 +482,10 @@ void Terminal::query_cursor() {
   flush();
   long long deadline = now_ms() + kQueryMs;
   for (;;) {
-    for (std::size_t i = in_.find("\x1b[", in_pos_); i != std::string::npos;
-         i = in_.find("\x1b[", i + 1)) {
-      std::size_t j = i + 2;
-      int numbers[2] = {0, 0};
-      int k = 0;
-      bool digits = false;
-      for (; j < in_.size() && k < 2; ++j) {
-        char c = in_[j];
-        if (c >= '0' && c <= '9') {
-          numbers[k] = numbers[k] * 10 + (c - '0');
-          digits = true;
-          if (numbers[k] > 100000) break;
-        } else if (c == ';' && k == 0 && digits) {
-          k = 1;
-          digits = false;
-        } else if (c == 'R' && k == 1 && digits) {
-          in_.erase(i, j + 1 - i);
-          tracker_.move(numbers[1], numbers[0]);
-          return;
-        } else {
-          break;
-        }
-      }
+    if (auto report = find_cursor_report(std::string_view(in_).substr(in_pos_))) {
+      in_.erase(in_pos_ + report->start, report->length);
+      tracker_.move(report->column, report->row);
+      return;
     }
     long long left = deadline - now_ms();
     if (left <= 0) break;
