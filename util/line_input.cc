@@ -23,27 +23,6 @@ cSyottokoukku syottokoukku = lue_rivi_virrasta;
 
 void kirjoita_laitteelle(std::string_view cp850) { platform::console_device().write(cp850); }
 
-// Copies a whole line into puskuri (koko >= 1) the way the file reader
-// would leave it, and gives that reader's result code.
-int rivi_puskuriin(const std::string& rivi, char* puskuri, int koko) {
-  std::size_t mahtuu = static_cast<std::size_t>(koko - 1);
-  std::size_t n = rivi.size() < mahtuu ? rivi.size() : mahtuu;
-  std::memcpy(puskuri, rivi.data(), n);
-  puskuri[n] = '\0';
-  if (rivi.size() > mahtuu) return RIVI_LIIAN_PITKA;
-  return rivi.empty() ? RIVI_TYHJA : RIVI_OK;
-}
-
-// One line from the console device's normal line mode, with the file
-// reader's codes.
-int lue_rivi_laitteelta(char* puskuri, int koko) {
-  if (!puskuri || koko <= 0) return RIVI_VIRHE;
-  puskuri[0] = '\0';
-  std::string rivi;
-  if (!platform::console_device().read_line(rivi)) return RIVI_LOPPU;
-  return rivi_puskuriin(rivi, puskuri, koko);
-}
-
 }  // namespace
 
 void nayta_teksti(const char* teksti, const char* loppu) {
@@ -188,7 +167,7 @@ int lue_rivi_nappaimistolta(char* puskuri, int koko) {
     tulos = syottokoukku(puskuri, koko);
   } else {
     platform::console_device().discard_pending_input();
-    tulos = lue_rivi_laitteelta(puskuri, koko);
+    tulos = lue_rivi_virrasta(puskuri, koko);
   }
   if (puskuri && koko > 0) dos_latin1(puskuri);
   return tulos;
@@ -216,6 +195,8 @@ int kysy_oletuksella(const char* kehote, int leveys, const char* oletus, char* v
   return std::strcmp(vastaus, oma_oletus) == 0 ? 0 : 2;
 }
 
+// One line from the console device's normal line mode, cut to koko - 1
+// characters, with the file reader's codes.
 int lue_rivi_virrasta(char* puskuri, int koko) {
   if (!puskuri || koko <= 0) return RIVI_VIRHE;
   puskuri[0] = '\0';

@@ -44,5 +44,6 @@ int lue_rivi_nappaimistolta(char* puskuri, int koko);
 // Prompt padded to leveys, '>' and an answer that starts as oletus; 0 when
 // the answer equals the default, 2 otherwise.
 int kysy_oletuksella(const char* kehote, int leveys, const char* oletus, char* vastaus, int koko);
-// The start-up hook: one line from standard input without editing.
+// The start-up hook, and the keyboard line reader when no hook is set: one
+// line from standard input without editing.
 int lue_rivi_virrasta(char* puskuri, int koko);
