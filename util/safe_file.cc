@@ -88,17 +88,29 @@ void remove_stale_temporaries(const std::string& path) {
   ::closedir(d);
 }
 
-// Creates a new file next to path with a name nobody else uses; the
-// descriptor, or -1.
-int create_unique(const std::string& path, std::string& name, mode_t mode) {
+// The temporary names next to path are path.tmp<pid>.<n>. make(name)
+// creates something under a name (a file, a link) and gives a negative
+// value when that failed; it is tried with n = 0, 1, ... while the name is
+// taken (EEXIST). name is left at the last name tried and the result is
+// make's last one: negative with errno EEXIST when no name was free.
+template <typename Make>
+int under_free_name(const std::string& path, std::string& name, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".tmp%ld.%d", static_cast<long>(::getpid()), attempt);
     name = path + suffix;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int result = make(name);
+    if (result >= 0 || errno != EEXIST) return result;
   }
   return -1;
+}
+
+// Creates a new file next to path with a name nobody else uses; the
+// descriptor, or -1.
+int create_unique(const std::string& path, std::string& name, mode_t mode) {
+  return under_free_name(path, name, [mode](const std::string& n) {
+    return ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  });
 }
 
 // Copies the file src into the new descriptor out; true when complete.
@@ -203,12 +215,11 @@ int keep_backup(const std::string& target, const std::string& backup) {
   // The new backup is made under a temporary name and renamed over the old
   // one, so an interruption leaves either the old or the new backup.
   std::string temp;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp%ld.%d", static_cast<long>(::getpid()), attempt);
-    temp = backup + suffix;
-    if (::link(target.c_str(), temp.c_str()) == 0) break;
-    if (errno == EEXIST) continue;
+  const int linked = under_free_name(backup, temp, [&target](const std::string& n) {
+    return ::link(target.c_str(), n.c_str());
+  });
+  if (linked < 0) {
+    if (errno == EEXIST) return 1;
     // No hard links here (or across folders): fall back to a copy.
     int fd = create_unique(backup, temp, st.st_mode & 07777);
     if (fd < 0) return 1;
@@ -218,7 +229,6 @@ int keep_backup(const std::string& target, const std::string& backup) {
       ::unlink(temp.c_str());
       return 1;
     }
-    break;
   }
   if (::rename(temp.c_str(), backup.c_str()) != 0) {
     ::unlink(temp.c_str());

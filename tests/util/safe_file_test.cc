@@ -122,6 +122,26 @@ TEST_F(SafeFileTest, TemporariesOfKilledSavesAreRemovedByTheNextSave) {
   EXPECT_EQ(left, (std::vector<std::string>{"r.bak", "r.dat", "r.dat.tmp1.0", "r.dat.tmpnotes"}));
 }
 
+TEST_F(SafeFileTest, TakenTemporaryNamesAreSkippedAndNeverTakenOver) {
+  // Names of this very process are never stale: another part of it may be
+  // using them.
+  const std::string mine = path("r.bak.tmp" + std::to_string(::getpid()) + ".");
+  write(path("r.dat"), "v1");
+  write(path("r.bak"), "v0");
+  write(mine + "0", "in use");
+  ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
+  EXPECT_EQ(read(path("r.bak")), "v1");
+  EXPECT_EQ(read(mine + "0"), "in use");
+  safe_file::Replacement r(path("r.dat"));
+  ASSERT_TRUE(r.write("v2"));
+  ASSERT_TRUE(r.commit());
+  for (int n = 1; n < 100; ++n) write(mine + std::to_string(n), "in use");
+  EXPECT_NE(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0) << "no free name";
+  EXPECT_EQ(read(path("r.bak")), "v1");
+  EXPECT_EQ(read(mine + "99"), "in use");
+  EXPECT_EQ(entries().size(), 102u);
+}
+
 TEST_F(SafeFileTest, BackupFailures) {
   EXPECT_NE(safe_file::keep_backup(path("missing.dat"), path("missing.bak")), 0);
   write(path("r.bak"), "only copy");
