@@ -3,7 +3,6 @@
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "model/field.h"
 #include "model/member.h"
@@ -30,6 +29,10 @@ int nakyva_pituus(const std::string& kehote) {
   return std::min({79, VASTAUKSEN_KOKO - 1, max_x - alku - 2});
 }
 
+// The result code no field kind gives: should one ever come, it is a
+// refusal like TT_VIRHE.
+constexpr char TT_EI_KAYTOSSA = 3;
+
 // One row of the special answers: the entry code and its alternatives,
 // separated by '|'.
 struct cErikoisvastaus {
@@ -37,26 +40,22 @@ struct cErikoisvastaus {
   const char* vaihtoehdot;
 };
 
-}  // namespace
-
 // Answers that steer the entry instead of giving a value, searched from the
 // top. Each alternative must match the whole answer, case included.
-static const cErikoisvastaus erikoisvastaukset[] = {
+constexpr cErikoisvastaus erikoisvastaukset[] = {
     {SYOTTO_PERU, "q"},
     {SYOTTO_EDELLINEN, "^"},
     {SYOTTO_VALMIS, ",|."},
 };
 
+int sama_jono(const char* a, const char* b) { return std::strcmp(a, b); }
+
+}  // namespace
+
 // The entry code of a special answer, or 0 when the answer is a value.
 int cNaytto::erikoisvastaus(const std::string& vastaus) {
   for (const cErikoisvastaus& rivi : erikoisvastaukset) {
-    std::string_view loput = rivi.vaihtoehdot;
-    while (true) {
-      std::size_t erotin = loput.find('|');
-      if (loput.substr(0, erotin) == vastaus) return rivi.koodi;
-      if (erotin == std::string_view::npos) break;
-      loput.remove_prefix(erotin + 1);
-    }
+    if (vertaa_listaan(vastaus.c_str(), rivi.vaihtoehdot, "|", sama_jono) == 0) return rivi.koodi;
   }
   return 0;
 }
@@ -105,7 +104,7 @@ int cNaytto::kysy_kentta(cJasen& w, int i) {
       konsoli << t.viesti << std::endl;
       return SYOTTO_SEURAAVA;
     case TT_VIRHE:
-    case 3:
+    case TT_EI_KAYTOSSA:
       konsoli << t.viesti << std::endl;
       return SYOTTO_UUDELLEEN;
     case TT_AINUTKERTAINEN:

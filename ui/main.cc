@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* LYHENNETIEDOSTO = "vorna.lyh";
-
 constexpr const char* KAYTTO =
     "vorna, versio 9.95: yhden vornan jäsenrekisteri\n"
     "\n"

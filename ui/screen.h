@@ -11,6 +11,9 @@
 
 class cJasen;
 
+// The abbreviation file, always in the working directory.
+inline constexpr const char* LYHENNETIEDOSTO = "vorna.lyh";
+
 // Entry codes: the result of asking one field.
 constexpr int SYOTTO_SEURAAVA = 1;   // next field
 constexpr int SYOTTO_EDELLINEN = 2;  // previous field

@@ -3,13 +3,6 @@
 #include "ui/screen.h"
 #include "util/input_hook.h"
 
-namespace {
-
-// The abbreviation file, always in the working directory.
-constexpr const char* LYHENNETIEDOSTO = "vorna.lyh";
-
-}  // namespace
-
 cNaytto::cNaytto(cVorna& rekisteri, const std::string& ohjelman_nimi)
     : rekisteri(rekisteri),
       ohje(),
