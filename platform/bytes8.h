@@ -1,9 +1,9 @@
 #pragma once
-// Tests on eight bytes at a time, for text loops that copy plain bytes in
-// strides and look at the rest one by one. Each test gives a mask with the
-// top bit of a flagged byte set; borrows and carries between bytes start
-// only at a flagged byte, so the first flagged byte is a true one, while
-// those after it may be false.
+// Tests on eight bytes at a time, for the output encoder's loop, which
+// copies plain bytes in strides and looks at the rest one by one. Each test
+// gives a mask with the top bit of a flagged byte set; borrows and carries
+// between bytes start only at a flagged byte, so the first flagged byte is
+// a true one, while those after it may be false.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -29,9 +29,6 @@ constexpr std::uint64_t equal(std::uint64_t v, unsigned char c) {
   const std::uint64_t x = v ^ (c * kOnes);
   return (x - kOnes) & ~x & kTops;
 }
-
-// Flags the bytes from 0x80 up.
-constexpr std::uint64_t high(std::uint64_t v) { return v & kTops; }
 
 // Flags the bytes that are not printable ASCII (0x20 ... 0x7E).
 constexpr std::uint64_t not_printable_ascii(std::uint64_t v) {

@@ -3,11 +3,9 @@
 #include "util/console.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/bytes8.h"
 #include "platform/console_device.h"
 #include "util/text.h"
 
@@ -42,50 +40,13 @@ constexpr Nappainkartta nappainkartta[] = {
     {laajennettu(0x0E), KOODI_ALT_BACKSPACE},
 };
 
-// latin1_dos for every byte value, so that long texts convert with one
-// lookup per character; and whether it leaves every byte below 0x80 as it is.
-struct DosTaulu {
-  char merkit[256];
-  bool ascii_ennallaan;
-};
-
-const DosTaulu& dos_taulu() {
-  static const DosTaulu taulu = [] {
-    DosTaulu t{};
-    t.ascii_ennallaan = true;
-    for (int c = 0; c < 256; ++c) {
-      t.merkit[c] = latin1_dos(static_cast<char>(c));
-      if (c < 0x80 && t.merkit[c] != static_cast<char>(c)) t.ascii_ennallaan = false;
-    }
-    return t;
-  }();
-  return taulu;
-}
-
-// Converts n Latin-1 bytes from s into d in the DOS code page, eight at a
-// time: copied as they are where the table leaves bytes below 0x80 alone
-// and none of the eight is higher, through the table otherwise.
-void dos_muotoon(char* d, const char* s, long n, const DosTaulu& t) {
-  long i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t v = bytes8::load(s + i);
-    if (t.ascii_ennallaan && !bytes8::high(v)) {
-      std::memcpy(d + i, &v, 8);
-    } else {
-      for (int k = 0; k < 8; ++k) d[i + k] = t.merkit[static_cast<unsigned char>(s[i + k])];
-    }
-  }
-  for (; i < n; ++i) d[i] = t.merkit[static_cast<unsigned char>(s[i])];
-}
-
 // Writes the whole lines at the start of [p, loppu) that need no clipping
 // (shorter than max_x, starting at column 0) as kirjoita_rivit would, but
 // many lines to a device write and with one cursor read after the last of
 // them: the screen gets the same characters, and kursori_x, kursori_y and
 // max_y come out the same, since a line end leaves the cursor in column 0
 // and only moves it down. Returns where the lines it wrote end.
-const char* kokonaiset_rivit(const char* p, const char* loppu, platform::ConsoleDevice& laite,
-                             const DosTaulu& taulu) {
+const char* kokonaiset_rivit(const char* p, const char* loppu, platform::ConsoleDevice& laite) {
   constexpr std::size_t KOKO = 1 << 14;
   char dos[KOKO];
   std::size_t kaytetty = 0;
@@ -100,37 +61,16 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
       laheta();
       continue;
     }
-    // The line end must come within the first max_x characters. The line
-    // is converted on the way, eight characters at a time, the stride
-    // stopping at a line end.
-    const char* s = p;
-    const char* const raja = p + std::min<std::size_t>(static_cast<std::size_t>(max_x),
-                                                       static_cast<std::size_t>(loppu - p));
-    char* d = dos + kaytetty;
-    const char* rivinvaihto = nullptr;
-    while (raja - s >= 8) {
-      dos_muotoon(d, s, 8, taulu);
-      const std::uint64_t loput = bytes8::equal(bytes8::load(s), '\n');
-      if (loput) {
-        const int k = bytes8::first(loput);
-        s += k;
-        d += k;
-        break;
-      }
-      s += 8;
-      d += 8;
-    }
-    for (; s < raja; ++s) {
-      if (*s == '\n') {
-        rivinvaihto = s;
-        break;
-      }
-      *d++ = taulu.merkit[static_cast<unsigned char>(*s)];
-    }
+    // The line end must come within the first max_x characters.
+    const std::size_t raja =
+        std::min(static_cast<std::size_t>(max_x), static_cast<std::size_t>(loppu - p));
+    const char* rivinvaihto = static_cast<const char*>(std::memchr(p, '\n', raja));
     if (!rivinvaihto) break;  // clipping needed, or no line end: the general way
-    *d++ = '\r';
-    *d++ = '\n';
-    kaytetty = static_cast<std::size_t>(d - dos);
+    const std::size_t pituus = static_cast<std::size_t>(rivinvaihto - p);
+    latin1_dos(dos + kaytetty, p, pituus);
+    kaytetty += pituus;
+    dos[kaytetty++] = '\r';
+    dos[kaytetty++] = '\n';
     p = rivinvaihto + 1;
   }
   if (kaytetty > 0) laheta();
@@ -144,7 +84,6 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
 // disturbs a caller's own cutting loop.
 void kirjoita_rivit(const char* teksti, std::size_t n) {
   platform::ConsoleDevice& laite = platform::console_device();
-  const DosTaulu& taulu = dos_taulu();
   const char* p = teksti;
   const char* loppu = teksti + n;
   for (;;) {
@@ -160,7 +99,7 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
       kursori_x += static_cast<int>(pituus);
       while (pituus > 0) {
         long osa = pituus < KIRJOITA_ENINTAAN ? pituus : KIRJOITA_ENINTAAN;
-        dos_muotoon(dos, p, osa, taulu);
+        latin1_dos(dos, p, static_cast<std::size_t>(osa));
         kaytetty = static_cast<std::size_t>(osa);
         p += osa;
         pituus -= osa;
@@ -175,7 +114,7 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
     dos[kaytetty++] = '\n';
     laite.write(std::string_view(dos, kaytetty));
     kursori(kursori_x, kursori_y);
-    p = kokonaiset_rivit(rivinvaihto + 1, loppu, laite, taulu);
+    p = kokonaiset_rivit(rivinvaihto + 1, loppu, laite);
   }
 }
 

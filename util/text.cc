@@ -270,6 +270,9 @@ char* alkukirjain_isoksi(char* s) {
 
 char latin1_dos(char c) { return kuvaa(kLatin1Dos, c); }
 char* latin1_dos(char* s) { return kuvaa_teksti(kLatin1Dos, s); }
+void latin1_dos(char* kohde, const char* lahde, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) kohde[i] = kuvaa(kLatin1Dos, lahde[i]);
+}
 char dos_latin1(char c) { return kuvaa(kDosLatin1, c); }
 char* dos_latin1(char* s) { return kuvaa_teksti(kDosLatin1, s); }
 

@@ -7,6 +7,7 @@
 // the terminator. A function that receives a null text where it expects a
 // text to change or return gives back the shared empty text (never null),
 // unless its comment says otherwise. Only the character 0x20 is a space.
+#include <cstddef>
 
 // An in-place text function (a normaliser or a per-line transform): changes
 // the NUL-terminated buffer in place and returns it.
@@ -56,6 +57,9 @@ char* alkukirjain_isoksi(char* s);
 // --- Code pages: only Å Ä Ö Ü å ä ö ü are converted ---
 char latin1_dos(char c);
 char* latin1_dos(char* s);
+// Converts the n characters at lahde (a NUL among them too) into kohde,
+// which may be lahde itself.
+void latin1_dos(char* kohde, const char* lahde, std::size_t n);
 char dos_latin1(char c);
 char* dos_latin1(char* s);
 

@@ -235,6 +235,11 @@ TEST(Merkisto, OnlyTheEightLettersAreConverted) {
     muuttuneet += dos_latin1(c) != c;
   }
   EXPECT_EQ(muuttuneet, 16);
+  // A run of a given length, a NUL within it, into another buffer.
+  const std::string ajo = latin1 + std::string(1, '\0') + "x\xE4";
+  std::string kohde(ajo.size(), '-');
+  latin1_dos(kohde.data(), ajo.data(), ajo.size() - 1);
+  EXPECT_EQ(kohde, dos + std::string(1, '\0') + "x-");
 }
 
 TEST(VertaaMaskiin, MatchesLikeWildcards) {
