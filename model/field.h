@@ -15,6 +15,7 @@
 constexpr char TT_OK = 0;               // accepted
 constexpr char TT_ILMOITUS = 1;         // stored; show the message
 constexpr char TT_VIRHE = 2;            // refused; the field still holds the normalised text
+constexpr char TT_EI_KAYTOSSA = 3;      // given by no field; a refusal like TT_VIRHE
 constexpr char TT_AINUTKERTAINEN = 4;   // accept only if no other member has the same text
 constexpr char TT_VAROITA_SAMASTA = 5;  // accept after a confirmation if another has it
 

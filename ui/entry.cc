@@ -29,10 +29,6 @@ int nakyva_pituus(const std::string& kehote) {
   return std::min({79, VASTAUKSEN_KOKO - 1, max_x - alku - 2});
 }
 
-// The result code no field kind gives: should one ever come, it is a
-// refusal like TT_VIRHE.
-constexpr char TT_EI_KAYTOSSA = 3;
-
 // One row of the special answers: the entry code and its alternatives,
 // separated by '|'.
 struct cErikoisvastaus {
@@ -48,14 +44,12 @@ constexpr cErikoisvastaus erikoisvastaukset[] = {
     {SYOTTO_VALMIS, ",|."},
 };
 
-int sama_jono(const char* a, const char* b) { return std::strcmp(a, b); }
-
 }  // namespace
 
 // The entry code of a special answer, or 0 when the answer is a value.
 int cNaytto::erikoisvastaus(const std::string& vastaus) {
   for (const cErikoisvastaus& rivi : erikoisvastaukset) {
-    if (vertaa_listaan(vastaus.c_str(), rivi.vaihtoehdot, "|", sama_jono) == 0) return rivi.koodi;
+    if (vertaa_listaan(vastaus.c_str(), rivi.vaihtoehdot, "|", vertaa_tarkasti) == 0) return rivi.koodi;
   }
   return 0;
 }

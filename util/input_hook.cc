@@ -27,8 +27,6 @@ constexpr cNappainTeksti nappainten_tekstit[] = {
     {KOODI_YLOS, "^"},
 };
 
-int sama_jono(const char* a, const char* b) { return std::strcmp(a, b); }
-
 }  // namespace
 
 int aloita_syotto(const char* tiedosto) {
@@ -67,7 +65,7 @@ char* rivin_kasittely(char* rivi) {
   if (laske_merkit(rivi, erikoismerkit) > 0) siistitaan = false;
   kasittele_lyhenteet(rivi, rivin_koko, true);
   if (rivi[0] != 0 && (vertaa_listaan(rivi, komentosanat, "|", vertaa_maskiin) == 0 ||
-                       vertaa_listaan(rivi, tarkat_komentosanat, "|", sama_jono) == 0)) {
+                       vertaa_listaan(rivi, tarkat_komentosanat, "|", vertaa_tarkasti) == 0)) {
     return rivi;
   }
   if (siistitaan) {

@@ -327,6 +327,8 @@ int vertaa_maskiin_siistien(const char* jono, const char* maski) {
   return vertaa_maskiin(j, m);
 }
 
+int vertaa_tarkasti(const char* a, const char* b) { return std::strcmp(a, b); }
+
 int vertaa_listaan(const char* jono, const char* lista, const char* erottimet, cVertailu vertailu) {
   if (!jono || !lista || !erottimet || !vertailu) return 1;
   char* kopio = tee_kopio(lista);

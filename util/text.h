@@ -73,6 +73,8 @@ int vertaa_maskiin(const char* jono, const char* maski);
 // As vertaa_maskiin on copies of both (at most 79 characters each), spaces
 // tidied with poista_tyhjat and upper-cased with isoksi first.
 int vertaa_maskiin_siistien(const char* jono, const char* maski);
+// Exact comparison, byte by byte as strcmp: 0 when the texts are equal.
+int vertaa_tarkasti(const char* a, const char* b);
 // 0 when vertailu(jono, item) is 0 for some item of lista (items separated by
 // any character of erottimet); 1 otherwise or when any argument is null.
 int vertaa_listaan(const char* jono, const char* lista, const char* erottimet, cVertailu vertailu);
