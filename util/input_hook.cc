@@ -1,7 +1,5 @@
 #include "util/input_hook.h"
 
-#include <cstring>
-
 #include "util/abbreviations.h"
 #include "util/console.h"
 #include "util/line_editor.h"
