@@ -1,0 +1,90 @@
+#pragma once
+// Members as CSV: a header row of the field labels and one row per member
+// with each field's stored text; and rows of a CSV file read into new
+// members, every value set and checked as the field entry sets a typed one.
+//
+// Texts here are Latin-1, as everywhere in the program; the CSV text itself
+// is UTF-8 or Latin-1 (util/csv.h).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/member.h"
+#include "register/member_table.h"
+
+// The field whose label is nimi (Latin-1), letter case and surrounding
+// spaces ignored; -1 when no field has that label.
+int kentta_otsikosta(std::string_view nimi);
+
+// --- Export ---
+
+struct cCsvMuoto {
+  char erotin = ',';
+  bool utf8 = true;  // otherwise the register's own Latin-1 bytes
+  bool bom = false;  // a byte-order mark first (UTF-8 only)
+};
+
+// Makes the CSV text of the register: the header row of the thirteen labels,
+// then every member in table order, each field's text as kentan_jono gives
+// it. The text is handed to kirjoita piece by piece in order; when
+// kirjoita returns false, nothing more is made and the result is false.
+// std::bad_alloc when memory runs out.
+bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
+             const std::function<bool(const std::string&)>& kirjoita);
+
+// --- Import ---
+
+// One message about the file: an error (nothing may be stored) or a
+// warning (a value was changed, or another member has the same value).
+struct cTuontiviesti {
+  long rivi = 0;     // line of the file where the row starts; 1 is the header
+  int kentta = -1;   // the field, or -1 for the row or a header label
+  std::string arvo;  // the value (or label) as the file gives it, cut when long
+  std::string viesti;
+  bool virhe = false;
+  bool nayta_arvo = true;  // false for a message about a whole row
+};
+
+struct cTuonti {
+  // The new members in file order, in pieces; none of them has an id yet.
+  std::vector<std::vector<cJasen>> jasenet;
+  long virheita = 0;
+  long varoituksia = 0;
+
+  std::size_t lkm() const;
+};
+
+// How the messages of an import reach the user: muotoile appends the text
+// of one message to a text (it is called on several threads at once),
+// kirjoita gets those texts in the order of the lines.
+struct cTuontiviestit {
+  std::function<void(const cTuontiviesti&, std::string&)> muotoile;
+  std::function<void(const std::string&)> kirjoita;
+};
+
+// Reads the CSV text into new members. The separator (',' or ';') comes from
+// the header row, a byte-order mark is skipped, and the text is UTF-8 when it
+// is valid UTF-8 and Latin-1 otherwise. Columns go to the fields by their
+// labels (kentta_otsikosta); the id column is ignored, a missing column
+// leaves its field empty. Each value is tidied of spaces and set with
+// aseta_kentta exactly as a typed value, except that a line end or tab in it
+// becomes a space and, in a money field, a lone decimal comma becomes the
+// point. A refused value (TT_VIRHE) whose stored form the field then
+// accepts, such as a corrected check character, is a warning; otherwise it
+// is an error. A value that must be unique (TT_AINUTKERTAINEN) may not be
+// the text of the same field of a member of rekisteri or of an earlier row;
+// one that only warns of duplicates (TT_VAROITA_SAMASTA) is a warning then.
+// Rows that hold nothing are skipped; a row without a name is an error.
+// Every message goes through viestit, in the order of the lines.
+// vapauta(alku, loppu) (when set) is told of the bytes of teksti that are no
+// longer needed as the reading goes on, on several threads at once, and at
+// last of the whole text. std::bad_alloc when memory runs out.
+cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiviestit& viestit,
+                const std::function<void(std::size_t, std::size_t)>& vapauta = {});
+
+namespace member_csv_testing {
+// Test seam: the import cuts the file into pieces of about this many bytes
+// for its threads (0 restores the usual size).
+void aseta_palan_koko(std::size_t tavuja);
+}  // namespace member_csv_testing

@@ -1,0 +1,262 @@
+// Members as CSV rows, and CSV rows read into new members through the
+// field checks.
+#include "register/member_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "register/member_table.h"
+#include "tests/register/fixture.h"
+#include "util/latin1.h"
+
+namespace {
+
+const std::string kKettu =
+    "7|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa Villelle|";
+const std::string kOtsikkoUtf8 =
+    "Tunnus nro,J\xC3\xA4senen nimi,Hetu,Katuosoite,Postinumero,Postiosoite,Kotipuhelin,"
+    "Ty\xC3\xB6puhelin,Autopuhelin,Liittymisvuosi,J\xC3\xA4senmaksu mk,Maksettu maksu mk,"
+    "Lis\xC3\xA4tietoja\r\n";
+
+// A register in memory of the record lines (never saved: it has no file).
+class Rekisteri {
+ public:
+  explicit Rekisteri(const std::vector<std::string>& rivit = {}) {
+    for (const std::string& r : rivit) EXPECT_EQ(vorna.lisaa(Member(r)), "");
+  }
+  cVorna vorna;
+};
+
+std::string vie(const cVorna& r, const cCsvMuoto& muoto) {
+  std::string ulos;
+  EXPECT_TRUE(vie_csv(r, muoto, [&](const std::string& pala) {
+    ulos += pala;
+    return true;
+  }));
+  return ulos;
+}
+
+// An import of text: its messages, one a line as "rivi kentta "arvo" viesti
+// [V]" (V for a warning), and the record lines of the new members.
+struct Tulos {
+  std::vector<std::string> viestit;
+  std::vector<std::string> jasenet;
+  long virheita = 0;
+  long varoituksia = 0;
+};
+
+Tulos tuo(const std::string& teksti, const cVorna& rekisteri = Rekisteri().vorna) {
+  Tulos t;
+  std::string kaikki;
+  const cTuontiviestit viestit{
+      [](const cTuontiviesti& v, std::string& ulos) {
+        ulos += std::to_string(v.rivi) + " " + std::to_string(v.kentta) + " ";
+        if (v.nayta_arvo) ulos += "\"" + v.arvo + "\" ";
+        ulos += v.viesti + (v.virhe ? "" : " V") + "\n";
+      },
+      [&](const std::string& s) { kaikki += s; }};
+  cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit);
+  for (std::size_t p = 0; p < kaikki.size();) {
+    const std::size_t lf = kaikki.find('\n', p);
+    t.viestit.push_back(kaikki.substr(p, lf - p));
+    p = lf + 1;
+  }
+  for (const auto& pala : tuonti.jasenet) {
+    for (const cJasen& j : pala) t.jasenet.push_back(j.jonoksi());
+  }
+  EXPECT_EQ(t.jasenet.size(), tuonti.lkm());
+  t.virheita = tuonti.virheita;
+  t.varoituksia = tuonti.varoituksia;
+  return t;
+}
+
+using Tekstit = std::vector<std::string>;
+
+TEST(CsvVienti, HeaderOfLabelsThenEveryMemberInTableOrder) {
+  Rekisteri r({kKettu, "3|\xC4m\xE4 \xD6rkki||Kuja 1, A|00100||||||25.50||Sanoi \"moi\"|"});
+  EXPECT_EQ(vie(r.vorna, {}),
+            kOtsikkoUtf8 +
+                "7,Kettu Ari,131052-308T,Kettukuja 6,12345,KETTULA,12-1234,,,1996,50.00,30.00,"
+                "Velkaa Villelle\r\n"
+                "3,\xC3\x84m\xC3\xA4 \xC3\x96rkki,,\"Kuja 1, A\",00100,,,,,,25.50,,\"Sanoi \"\"moi\"\"\"\r\n");
+
+  cCsvMuoto suomi;
+  suomi.erotin = ';';
+  suomi.bom = true;
+  const std::string s = vie(r.vorna, suomi);
+  EXPECT_EQ(s.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(s.find("\r\n3;\xC3\x84m\xC3\xA4 \xC3\x96rkki;;Kuja 1, A;00100;"), std::string::npos) << s;
+
+  cCsvMuoto latin1;
+  latin1.utf8 = false;
+  latin1.bom = true;  // a mark for UTF-8 only
+  const std::string l = vie(r.vorna, latin1);
+  EXPECT_EQ(l.substr(0, 12), "Tunnus nro,J");
+  EXPECT_NE(l.find("3,\xC4m\xE4 \xD6rkki,"), std::string::npos);
+}
+
+TEST(CsvVienti, StopsWhenTheWriterFails) {
+  Rekisteri r({kKettu});
+  int kutsuja = 0;
+  EXPECT_FALSE(vie_csv(r.vorna, {}, [&](const std::string&) { return ++kutsuja > 1 ? false : true; }));
+  EXPECT_EQ(kutsuja, 2);
+}
+
+TEST(CsvOtsikot, LabelsMatchWithoutCaseAndOuterSpaces) {
+  EXPECT_EQ(kentta_otsikosta("Tunnus nro"), 0);
+  EXPECT_EQ(kentta_otsikosta("  J\xC4SENEN NIMI "), 1);
+  EXPECT_EQ(kentta_otsikosta("lis\xE4tietoja"), 12);
+  EXPECT_EQ(kentta_otsikosta("Nimi"), -1);
+  EXPECT_EQ(kentta_otsikosta(""), -1);
+}
+
+TEST(CsvTuonti, ValuesAreSetAsTypedAndColumnsFoundByLabel) {
+  // Columns in another order and case, the id ignored, missing columns left
+  // empty, a BOM, ';' and a money comma, Latin-1 as it is not UTF-8.
+  const Tulos t = tuo(
+      "\xEF\xBB\xBF LIS\xC4TIETOJA ;tunnus nro;j\xE4senen nimi;Hetu;katuosoite;Postiosoite;"
+      "J\xE4senmaksu mk;Maksettu maksu mk\r\n"
+      "  Velkaa   Villelle ;99;kettu   ari;131052-308t; kettukuja 6;kettula;50;25,50\r\n"
+      "\r\n"
+      ";;;;;;;\r\n"
+      ";;\xC4m\xE4 \xF6rkki;;;;1 000,50;\r\n");
+  EXPECT_EQ(t.viestit, Tekstit{"5 10 \"1 000,50\" Laittomia merkkej\xE4! Talletetaan \"1000.50\". V"});
+  EXPECT_EQ(t.jasenet, (Tekstit{"|Kettu Ari|131052-308T|Kettukuja 6||KETTULA||||"
+                                "|50.00|25.50|Velkaa Villelle|",
+                                "|\xC4m\xE4 \xD6rkki|||||||||1000.50|||"}));
+  EXPECT_EQ(t.virheita, 0);
+  EXPECT_EQ(t.varoituksia, 1);
+}
+
+TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
+  const std::string otsikko = "Jäsenen nimi,Hetu,Postinumero,Lisätietoja\n";
+  struct Tapaus {
+    std::string rivit;
+    Tekstit odotettu;
+  } tapaukset[] = {
+      {"Aho,13105,,\n", {"2 2 \"13105\" Hetussa päivämäärä väärin!"_l1}},
+      {"Aho,,0010,\n", {"2 4 \"0010\" Postinumerossa täytyy olla 5 numeroa!"_l1}},
+      {"Aho,131052-308T,,\nBeta,,,\nGamma,131052-308t,,\n",
+       {"4 2 \"131052-308T\" On jo rivillä 2!"_l1}},
+      {"Aho,,,\xC5\xA0"
+       "akki\n", {"2 12 \"?akki\" Merkillä U+0160 ei ole Latin-1-muotoa!"_l1}},
+      {"Aho,,,5 \xE2\x82\xAC\n", {"2 12 \"5 ?\" Merkillä U+20AC ei ole Latin-1-muotoa!"_l1}},
+      {"Aho,,,a\x01"
+       "b\n",
+       {"2 12 \"a\x01"
+        "b\" Ohjausmerkkiä U+0001 ei voi tallettaa!"_l1}},
+      {"Aho,,,x,y\n", {"2 -1 Rivillä on 5 kenttää, otsikkorivillä 4!"_l1}},
+      {"Aho,,,\"auki\nBeta,,,\n", {"2 12 \"auki Beta,,, \" Lainausmerkki jää sulkematta!"_l1}},
+      {"Aho,\"1\"x,,\n", {"2 2 \"1\" Lainausmerkin jälkeen on tekstiä!"_l1}},
+      {",131052-308T,,\n", {"2 1 \"\" Nimi ei voi olla tyhjä!"_l1}},
+  };
+  for (const Tapaus& c : tapaukset) {
+    const Tulos t = tuo("\xEF\xBB\xBF" + otsikko + c.rivit);  // UTF-8 file
+    EXPECT_EQ(t.viestit, c.odotettu) << c.rivit;
+    EXPECT_EQ(t.virheita, 1) << c.rivit;
+  }
+}
+
+TEST(CsvTuonti, DuplicateIdentityCodesAgainstTheRegister) {
+  Rekisteri r({kKettu, "9|Susi Sami|010101-0101|||||||||||"});
+  const Tulos t = tuo("Nimi,Hetu\n", r.vorna);  // no such column as "Nimi"
+  EXPECT_EQ(t.viestit, Tekstit{"1 -1 \"Nimi\" Tuntematon sarake!"});
+  // (A literal of Latin-1 text is bound to a string before it is passed on:
+  // clang 14 crashes on some conversions of one in an argument.)
+  const std::string teksti = "Jäsenen nimi,Hetu\nAho,131052-308T\nBeta,131052-308A\n"_l1;
+  const Tulos u = tuo(teksti, r.vorna);
+  EXPECT_EQ(u.viestit,
+            (Tekstit{"2 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1,
+                     "3 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
+                     "3 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1}));
+  EXPECT_EQ(u.virheita, 2);
+}
+
+TEST(CsvTuonti, HeaderErrorsStopBeforeTheRows) {
+  EXPECT_EQ(tuo("Hetu,Kenk\xE4koko,hetu\nAho,,\n").viestit,
+            (Tekstit{"1 -1 \"Kenk\xE4koko\" Tuntematon sarake!", "1 -1 \"hetu\" Sarake on jo!"}));
+  EXPECT_EQ(tuo("").viestit, Tekstit{"1 -1 Tiedostossa ei ole otsikkoriviä!"_l1});
+  EXPECT_EQ(tuo("\r\n\r\n").viestit, Tekstit{"1 -1 Tiedostossa ei ole otsikkoriviä!"_l1});
+  EXPECT_EQ(tuo("Hetu,\"Nimi\n").viestit,
+            Tekstit{"1 -1 \"Nimi \" Otsikkorivin lainausmerkit ovat rikki!"});
+}
+
+TEST(CsvTuonti, WarningsChangeValuesButStopNothing) {
+  Rekisteri r({"4|Aho Aino|||||||||||"});
+  const std::string teksti =
+      "Jäsenen nimi,Hetu,Kotipuhelin,Lisätietoja\n"
+      "aho aino,131052-308A,(09) 123,\"rivi\r\nja | toinen\"\n"
+      "Beta,010190,,\n"
+      "Gamma,010190,,\n"_l1;
+  const Tulos t = tuo(teksti, r.vorna);
+  EXPECT_EQ(t.viestit,
+            (Tekstit{"2 1 \"Aho Aino\" On jo ennestään jäsenellä #4, lisätään silti. V"_l1,
+                     "2 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
+                     "2 6 \"(09) 123\" Vääriä merkkejä! Talletetaan \"09 123\". V"_l1,
+                     "2 12 \"rivi  ja | toinen\" Rivinvaihto tai sarkain muutettu välilyönniksi. V"_l1,
+                     "2 12 \"rivi  ja | toinen\" Merkki | muutettu merkiksi /. V",
+                     "5 2 \"010190\" On jo rivillä 4, lisätään silti. V"_l1}));
+  EXPECT_EQ(t.virheita, 0);
+  ASSERT_EQ(t.jasenet.size(), 3u);
+  EXPECT_EQ(t.jasenet[0], "|Aho Aino|131052-308T||||09 123||||||rivi ja / toinen|");
+  EXPECT_EQ(t.jasenet[2], "|Gamma|010190|||||||||||");
+}
+
+// A file of many pieces: rows with quoted line ends everywhere, so that some
+// cross the places where the file is cut for the threads. Some values end in
+// a line holding a lone (doubled) quote: a piece that starts on that line
+// reads on in quotes into the rows after it, unlike the rows really are.
+void TarkistaPaloina(int n, std::size_t palan_koko) {
+  SCOPED_TRACE(palan_koko);
+  member_csv_testing::aseta_palan_koko(palan_koko);
+  std::string teksti = "Jäsenen nimi,Hetu,Lisätietoja\n"_l1;
+  long rivi = 2;
+  std::vector<long> rivit;
+  std::vector<std::string> talletetut;
+  const std::vector<int> samat = {1, n / 2, n - 1};  // members sharing an identity code
+  for (int i = 0; i < n; ++i) {
+    rivit.push_back(rivi);
+    const int vaihtoja = i % 3;  // 0, 1 or 2 line ends inside the value
+    std::string raaka = "tieto " + std::to_string(i);
+    std::string talletettu = raaka;
+    for (int v = 0; v < vaihtoja; ++v) {
+      const bool lainaus = v == vaihtoja - 1 && i % 5 == 0;
+      raaka += lainaus ? "\r\n\"\"" : "\r\nrivi";
+      talletettu += lainaus ? " \"" : " rivi";
+    }
+    const bool koodi = std::count(samat.begin(), samat.end(), i) > 0;
+    talletetut.push_back("|Nimi " + std::to_string(i) + "|" + (koodi ? "131052-308T" : "") +
+                         "||||||||||" + talletettu + "|");
+    teksti += "Nimi " + std::to_string(i) + "," + (koodi ? "131052-308T" : "") + ",\"" + raaka +
+              "\"\r\n";
+    rivi += 1 + vaihtoja;
+  }
+  const Tulos t = tuo(teksti);
+  member_csv_testing::aseta_palan_koko(0);
+  EXPECT_EQ(t.jasenet, talletetut);
+  // Every row with a line end warns, on the line where the row starts; the
+  // duplicates name the first holder.
+  const std::string ensimmainen = "On jo rivillä "_l1 + std::to_string(rivit[samat[0]]) + "!";
+  EXPECT_EQ(t.virheita, 2);
+  std::vector<long> viestirivit;
+  for (const std::string& v : t.viestit) {
+    if (v.find(" V") == v.size() - 2) viestirivit.push_back(std::stol(v));
+    if (v.find(ensimmainen) != std::string::npos) viestirivit.push_back(-std::stol(v));
+  }
+  std::vector<long> odotetut;
+  for (int i = 0; i < n; ++i) {
+    if (i == samat[1] || i == samat[2]) odotetut.push_back(-rivit[i]);  // the code comes first
+    if (i % 3) odotetut.push_back(rivit[i]);
+  }
+  EXPECT_EQ(viestirivit, odotetut);
+}
+
+TEST(CsvTuonti, ManyPiecesGiveTheSameRowsAndLinesAsOne) {
+  TarkistaPaloina(150000, 0);  // several pieces of the usual size
+  for (std::size_t koko : {1, 7, 61, 500}) TarkistaPaloina(2000, koko);
+}
+
+}  // namespace
