@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "ui/register_files.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/latin1.h"
@@ -10,9 +11,6 @@
 #include "util/string_functions.h"
 
 namespace {
-
-constexpr const char* REKISTERIN_TARKENNE = ".dat";
-constexpr const char* VARMUUSKOPION_TARKENNE = ".bak";
 
 const char* const LOGO[] = {
     "",
@@ -56,8 +54,8 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
       }
     }
     kysytaan = true;
-    lisaa_tarkenne(nimi, REKISTERIN_TARKENNE);
-    if (tiedosto_olemassa(nimi.c_str())) {
+    nimi = rekisterin_tiedosto(nimi);
+    if (rekisteri_olemassa(nimi)) {
       std::string virhe = rekisteri.lue_tiedostosta(nimi);
       if (virhe.empty()) return 0;
       ilmoitus(virhe.c_str());
@@ -83,8 +81,8 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
 int cNaytto::talleta_rekisteri() {
   logo();
   if (rekisteri.onko_muutettu() == 0) return 0;
-  int varmuuskopio = rekisteri.tee_varmuuskopio(VARMUUSKOPION_TARKENNE);
-  std::string virhe = rekisteri.talleta();
+  int varmuuskopio = 0;
+  std::string virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
   if (!virhe.empty()) {
     ilmoitus(virhe.c_str());
     return 1;
