@@ -3,7 +3,9 @@
 //
 // Exit statuses: 0 normal end, 1 the register could not be opened or
 // created (or no name was given), 2 the final save failed, 3 keyboard input
-// ended, 128 + n the signal n (SIGHUP, SIGTERM) ended the run.
+// ended, 128 + n the signal n (SIGHUP, SIGTERM) ended the run. The
+// command-line modes (ui/modes.h) run instead when the first argument
+// names one.
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +15,7 @@
 
 #include "platform/console_device.h"
 #include "register/member_table.h"
+#include "ui/modes.h"
 #include "ui/screen.h"
 #include "util/input_hook.h"
 #include "util/latin1.h"
@@ -24,6 +27,10 @@ constexpr const char* KAYTTO =
     "vorna, versio 9.95: yhden vornan jäsenrekisteri\n"
     "\n"
     "Käyttö: vorna [rekisteri]\n"
+    "        vorna --export rekisteri [tiedosto.csv] [--separator=;] [--bom]\n"
+    "                                                [--encoding=latin1]\n"
+    "        vorna --import tiedosto.csv rekisteri [--name=vornan nimi] [--dry-run]\n"
+    "        vorna --list rekisteri [--sort=kenttä]\n"
     "        vorna --help | --version\n"
     "\n"
     "Ohjelmalla lisätään, etsitään, selataan, luetellaan, korjataan ja\n"
@@ -32,6 +39,23 @@ constexpr const char* KAYTTO =
     "  rekisteri   rekisteritiedoston nimi; ilman tarkennetta siihen lisätään\n"
     "              .dat. Ilman nimeä ohjelma kysyy sen ja tarjoutuu luomaan\n"
     "              uuden rekisterin, jos tiedostoa ei ole.\n"
+    "\n"
+    "Komentorivitoiminnot (ne eivät kysy mitään):\n"
+    "  --export    kirjoittaa jäsenet CSV-tiedostoksi (tai vakiotulosteeseen):\n"
+    "              otsikkorivillä kenttien nimet, sitten jäsen riviä kohti.\n"
+    "              UTF-8; --separator=; taulukkolaskennalle, jossa pilkku on\n"
+    "              desimaalimerkki, --bom tavujärjestysmerkki alkuun,\n"
+    "              --encoding=latin1 rekisterin omat tavut.\n"
+    "              Esim. vorna --export jasenet jasenet.csv\n"
+    "  --import    lisää CSV-tiedoston rivit uusiksi jäseniksi samoin\n"
+    "              tarkistuksin kuin näppäiltäessä; virheen vuoksi ei lisätä\n"
+    "              mitään. Sarakkeet tunnistetaan otsikoista, erotin (, tai ;)\n"
+    "              otsikkorivistä. Puuttuva rekisteri luodaan (--name=nimi).\n"
+    "              --dry-run vain tarkistaa.\n"
+    "              Esim. vorna --import vanhat.csv jasenet\n"
+    "  --list      tulostaa jäsenet kuten päävalikon tulosteet (3), halutessa\n"
+    "              kentän mukaan järjestettyinä (nimi tai numero 1-12).\n"
+    "              Esim. vorna --list jasenet --sort=postinumero | less\n"
     "\n"
     "Tiedostot:\n"
     "  NIMI.dat    jäsenrekisteri\n"
@@ -46,7 +70,12 @@ constexpr const char* KAYTTO =
     "  3       näppäimistösyöte loppui; talletamattomat muutokset\n"
     "          kirjoitettiin rekisteriin\n"
     "  128+n   signaali n (SIGHUP 129, SIGTERM 143) lopetti ajon;\n"
-    "          talletamattomat muutokset kirjoitettiin rekisteriin\n"_l1;
+    "          talletamattomat muutokset kirjoitettiin rekisteriin\n"
+    "\n"
+    "Komentorivitoimintojen paluuarvot:\n"
+    "  0       valmis\n"
+    "  1       virheellinen syöte tai valitsin; mitään ei kirjoitettu\n"
+    "  2       rekisteriä (tai CSV-tiedostoa) ei voitu kirjoittaa\n"_l1;
 
 // Writes the usage text to the console in its character set.
 void nayta_kaytto() {
@@ -117,6 +146,7 @@ int main(int argc, char* argv[]) {
     nayta_kaytto();
     return 0;
   }
+  if (argc > 1 && on_komentorivitila(argv[1])) return aja_komentorivitila(argc, argv);
   platform::set_end_handler(lopeta_kesken);
   std::string annettu = argc > 1 && argv[1] ? argv[1] : "";
   int tila = aja(ohjelman_nimi(argc, argv), annettu);

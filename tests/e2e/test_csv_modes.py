@@ -1,0 +1,277 @@
+"""The command-line modes --export, --import and --list of the real program,
+read and checked with programs nobody here wrote: Python's csv module and
+sqlite3."""
+
+import csv
+import io
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vorna_e2e import Workdir  # noqa: E402
+
+LABELS = ["Tunnus nro", "Jäsenen nimi", "Hetu", "Katuosoite", "Postinumero", "Postiosoite",
+          "Kotipuhelin", "Työpuhelin", "Autopuhelin", "Liittymisvuosi", "Jäsenmaksu mk",
+          "Maksettu maksu mk", "Lisätietoja"]
+# Record lines in the form the program stores them, with what a CSV writer
+# must quote: separators, quotes, a CR inside the additional information
+# (the one line end a register line can hold), Finnish letters.
+MEMBERS = [
+    "3|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|"
+    "Velkaa \"Villelle\", 20 mk; maksaa\rensi viikolla|",
+    "7|Ämmälä Öljy-Åke|010190|Sörnäisten rantatie 12 A 3|00530|HELSINKI||09-555 1234||2001|"
+    "25.50||Hallituksen jäsen, 'puheenjohtaja'|",
+    "12|Aho Into||,alkaa pilkulla|||||||||;alkaa puolipisteellä|",
+]
+# The same without the CR, which an import turns into a space.
+PLAIN = [m.replace("\r", " ") for m in MEMBERS]
+HEADER = "Vornan Kerho ry\n10\n"
+
+
+def fields(line):
+    return line.split("|")[:13]
+
+
+def run(w, args, locale="C", stdin=None):
+    """The program with args in the workdir: (status, stdout bytes, stderr bytes)."""
+    env = dict(os.environ, LC_ALL=locale, LANG=locale, TERM="dumb")
+    p = subprocess.run(w.command(args), cwd=w.path, env=env, input=stdin,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def workdir_with_register(records=MEMBERS, name="jasenet.dat"):
+    w = Workdir()
+    w.write(name, HEADER + "".join(r + "\n" for r in records))
+    return w
+
+
+def write_bytes(w, name, data):
+    with open(w.file(name), "wb") as f:
+        f.write(data)
+
+
+def read_bytes(w, name):
+    with open(w.file(name), "rb") as f:
+        return f.read()
+
+
+class Export(unittest.TestCase):
+    def test_python_csv_reads_back_every_field_exactly(self):
+        cases = [  # options, separator, encoding for Python
+            ([], ",", "utf-8"),
+            (["--separator=;"], ";", "utf-8"),
+            (["--bom", "--separator=;"], ";", "utf-8-sig"),
+            (["--encoding=latin1"], ",", "latin-1"),
+        ]
+        for options, sep, encoding in cases:
+            with self.subTest(options=options), workdir_with_register() as w:
+                status, out, err = run(w, ["--export", "jasenet", "ulos.csv"] + options)
+                self.assertEqual((status, out, err), (0, b"", b""))
+                data = read_bytes(w, "ulos.csv")
+                self.assertEqual(data.startswith(b"\xef\xbb\xbf"), "--bom" in options)
+                self.assertTrue(data.endswith(b"\r\n"))
+                rows = list(csv.reader(io.StringIO(data.decode(encoding), newline=""),
+                                       delimiter=sep, strict=True))
+                self.assertEqual(rows, [LABELS] + [fields(m) for m in MEMBERS])
+                # Standard output gets the same bytes.
+                status, out, _ = run(w, ["--export", "jasenet.dat"] + options)
+                self.assertEqual((status, out), (0, data))
+
+    @unittest.skipUnless(shutil.which("sqlite3"), "sqlite3 is not installed")
+    def test_sqlite3_imports_the_same_rows_and_values(self):
+        with workdir_with_register() as w:
+            self.assertEqual(run(w, ["--export", "jasenet", "ulos.csv"])[0], 0)
+            subprocess.run(["sqlite3", w.file("k.db"), ".import --csv ulos.csv jasenet"],
+                           cwd=w.path, check=True, timeout=60)
+            db = sqlite3.connect(w.file("k.db"))
+            try:
+                cursor = db.execute("SELECT * FROM jasenet")
+                self.assertEqual([c[0] for c in cursor.description], LABELS)
+                self.assertEqual([list(r) for r in cursor.fetchall()],
+                                 [fields(m) for m in MEMBERS])
+            finally:
+                db.close()
+
+    def test_bad_arguments_and_missing_registers_write_nothing(self):
+        with workdir_with_register() as w:
+            before = sorted(os.listdir(w.path))
+            for args in (["--export"], ["--export", "a", "b", "c"], ["--export", "puuttuu"],
+                         ["--export", "jasenet", "--separator=|"], ["--export", "jasenet", "--foo"],
+                         ["--export", "jasenet", "--encoding=cp850"],
+                         ["--export", "jasenet", "--bom", "--encoding=latin1"],
+                         ["--export", "jasenet", "jasenet.dat"]):
+                with self.subTest(args=args):
+                    status, out, err = run(w, args)
+                    self.assertEqual((status, out), (1, b""))
+                    self.assertTrue(err.startswith(b"vorna: "), err)
+            self.assertEqual(sorted(os.listdir(w.path)), before)
+            self.assertEqual(w.read("jasenet.dat"), HEADER + "".join(m + "\n" for m in MEMBERS))
+
+    def test_output_that_cannot_be_written_is_status_2(self):
+        with workdir_with_register() as w:
+            status, _, err = run(w, ["--export", "jasenet", "ei/ole/kansiota.csv"])
+            self.assertEqual(status, 2)
+            self.assertIn(b"ei voi kirjoittaa", err)
+
+
+class Import(unittest.TestCase):
+    def test_round_trip_gives_the_same_file_apart_from_the_ids(self):
+        with workdir_with_register(PLAIN) as w:
+            self.assertEqual(run(w, ["--export", "jasenet", "eka.csv"])[0], 0)
+            status, out, err = run(w, ["--import", "eka.csv", "uusi", "--name=Toinen kerho"])
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.decode("cp850"), "Lisättiin 3 jäsentä rekisteriin uusi.dat.\n")
+            saved = w.read("uusi.dat").split("\n")
+            self.assertEqual(saved[0], "Toinen kerho")
+            self.assertEqual([l.split("|", 1)[0] for l in saved[2:-1]], ["1", "2", "3"])
+            self.assertEqual(run(w, ["--export", "uusi", "toka.csv"])[0], 0)
+            first, second = (read_bytes(w, n).split(b"\r\n") for n in ("eka.csv", "toka.csv"))
+            self.assertEqual(len(first), len(second))
+            self.assertEqual([l.split(b",", 1)[1:] for l in first],
+                             [l.split(b",", 1)[1:] for l in second])
+            self.assertNotEqual(first, second)  # the ids did change
+
+    def test_rows_are_added_to_an_existing_register_with_a_backup(self):
+        with workdir_with_register() as w:
+            before = w.read("jasenet.dat")
+            # A spreadsheet set up for Finnish: ';', a money comma, Latin-1.
+            write_bytes(w, "uudet.csv", (
+                "jäsenen nimi;Hetu;Jäsenmaksu mk;Kotipuhelin\r\n"
+                "mäki liisa;131052-308a;25,50;(09) 123\r\n"
+                "Susi Sami;;;\r\n").encode("latin-1"))
+            status, out, err = run(w, ["--import", "uudet.csv", "jasenet"])
+            self.assertEqual((status, out), (1, b""))
+            self.assertEqual(err.decode("cp850").splitlines(), [
+                'uudet.csv:2: Hetu: "131052-308a": Tarkistusmerkki muutettu! '
+                'Talletetaan "131052-308T".',
+                'uudet.csv:2: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
+                'uudet.csv:2: Kotipuhelin: "(09) 123": Vääriä merkkejä! Talletetaan "09 123".',
+                "vorna: 1 virhettä; rekisteriin ei lisätty mitään."])
+            self.assertEqual(w.read("jasenet.dat"), before)
+            self.assertFalse(w.exists("jasenet.bak"))
+            # The duplicate identity code above is an error, so nothing was
+            # added: try again with another code.
+            write_bytes(w, "uudet.csv", (
+                "jäsenen nimi;Hetu;Jäsenmaksu mk;Kotipuhelin\r\n"
+                "mäki liisa;010203-040a;25,50;(09) 123\r\n"
+                "Susi Sami;;;\r\n").encode("latin-1"))
+            status, out, err = run(w, ["--import", "uudet.csv", "jasenet"], locale="C.UTF-8")
+            self.assertEqual(status, 0, err)
+            self.assertEqual(out.decode("utf-8"), "Lisättiin 2 jäsentä rekisteriin jasenet.dat.\n")
+            self.assertEqual(err.decode("utf-8").splitlines(), [
+                'uudet.csv:2: Kotipuhelin: "(09) 123": Vääriä merkkejä! Talletetaan "09 123".'])
+            self.assertEqual(w.read("jasenet.bak"), before)
+            saved = w.read("jasenet.dat").split("\n")
+            self.assertEqual(saved[:5], before.split("\n")[:5])
+            self.assertEqual(saved[5:], ["13|Mäki Liisa|010203-040A||||09 123||||25.50|||",
+                                         "14|Susi Sami||||||||||||", ""])
+
+    def test_each_bad_row_is_listed_and_nothing_is_written(self):
+        with workdir_with_register() as w:
+            before = sorted(os.listdir(w.path))
+            write_bytes(w, "vanhat.csv", (
+                "Jäsenen nimi,Hetu,Postinumero,Lisätietoja\n"
+                "Aho Aino,13105,,\n"
+                "Beta,,0010,\n"
+                "Gamma,010101A123N,,\"rivi\ntoinen\"\n"
+                "Delta,010101A123N,,\n"
+                "Šakki,,,\n"
+                "Eka,,,maksu 5 €\n"
+                "Liikaa,,,,\n"
+                "Kettu Ari,131052-308T,,\n"
+                "Auki,,,\"ei loppua\n").encode("utf-8"))
+            for extra in ([], ["--dry-run"]):
+                with self.subTest(extra=extra):
+                    status, out, err = run(w, ["--import", "vanhat.csv", "jasenet"] + extra)
+                    self.assertEqual((status, out), (1, b""))
+                    self.assertEqual(err.decode("cp850").splitlines(), [
+                        'vanhat.csv:2: Hetu: "13105": Hetussa päivämäärä väärin!',
+                        'vanhat.csv:3: Postinumero: "0010": Postinumerossa täytyy olla 5 numeroa!',
+                        'vanhat.csv:4: Lisätietoja: "rivi toinen": '
+                        'Rivinvaihto tai sarkain muutettu välilyönniksi.',
+                        'vanhat.csv:6: Hetu: "010101A123N": On jo rivillä 4!',
+                        'vanhat.csv:7: Jäsenen nimi: "?akki": Merkillä U+0160 ei ole Latin-1-muotoa!',
+                        'vanhat.csv:8: Lisätietoja: "maksu 5 ?": '
+                        'Merkillä U+20AC ei ole Latin-1-muotoa!',
+                        "vanhat.csv:9: Rivillä on 5 kenttää, otsikkorivillä 4!",
+                        'vanhat.csv:10: Jäsenen nimi: "Kettu Ari": '
+                        'On jo ennestään jäsenellä #3, lisätään silti.',
+                        'vanhat.csv:10: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
+                        'vanhat.csv:11: Lisätietoja: "ei loppua ": Lainausmerkki jää sulkematta!',
+                        "vorna: 8 virhettä; rekisteriin ei lisätty mitään.",
+                    ])
+            self.assertEqual(sorted(os.listdir(w.path)), sorted(before + ["vanhat.csv"]))
+            self.assertEqual(w.read("jasenet.dat"), HEADER + "".join(m + "\n" for m in MEMBERS))
+
+    def test_a_new_register_needs_a_name_and_a_folder(self):
+        with Workdir() as w:
+            write_bytes(w, "a.csv", "Jäsenen nimi\nAho\n".encode("utf-8"))
+            status, _, err = run(w, ["--import", "a.csv", "uusi"])
+            self.assertEqual(status, 1)
+            self.assertIn(b"--name=", err)
+            status, out, _ = run(w, ["--import", "a.csv", "uusi", "--dry-run"])
+            self.assertEqual(status, 0)
+            self.assertIn(b"Lis\x84tt\x84isiin 1 j\x84sent\x84", out)
+            self.assertFalse(w.exists("uusi.dat"))
+            # The register cannot be written: status 2, no file left behind.
+            status, _, err = run(w, ["--import", "a.csv", "ei/ole", "--name=K"])
+            self.assertEqual(status, 2, err)
+            self.assertIn(b"Rekisteriin ei lis\x84tty mit\x84\x84n.", err)
+            self.assertEqual(sorted(os.listdir(w.path)), ["a.csv", "vorna.hlp"])
+            status, out, _ = run(w, ["--import", "a.csv", "uusi", "--name=Uusi Kerho"])
+            self.assertEqual(status, 0)
+            self.assertEqual(w.read("uusi.dat"), "Uusi Kerho\n2\n1|Aho||||||||||||\n")
+
+    def test_unreadable_input_and_bad_arguments(self):
+        with workdir_with_register() as w:
+            for args in (["--import", "puuttuu.csv", "jasenet"], ["--import", "jasenet.dat"],
+                         ["--import", ".", "jasenet"], ["--import", "a", "b", "--name"],
+                         ["--import", "a", "b", "--dry-run=1"]):
+                with self.subTest(args=args):
+                    status, out, err = run(w, args)
+                    self.assertEqual((status, out), (1, b""))
+                    self.assertTrue(err.startswith(b"vorna: "), err)
+
+
+class Listing(unittest.TestCase):
+    def test_the_display_forms_of_command_3_in_table_or_field_order(self):
+        with workdir_with_register(PLAIN) as w:
+            menu = w.run(["jasenet"], "3x0")
+            rule = "-" * 78 + "\n"
+            screen = menu.text.split(rule)[1]  # between the rules of command 3
+            status, out, err = run(w, ["--list", "jasenet"])
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.decode("cp850"), screen)
+            self.assertEqual(out.count(b"\n#"), 2)
+
+            forms = {f.split("\n", 1)[0]: f + "\n\n" for f in screen.split("\n\n") if f}
+            for sort in ("--sort=1", "--sort=JÄSENEN NIMI", "--sort= jäsenen nimi "):
+                status, out, _ = run(w, ["--list", "jasenet", sort], locale="C.UTF-8")
+                self.assertEqual(status, 0)
+                self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#3"] + forms["#7"])
+            status, out, _ = run(w, ["--list", "jasenet", "--sort=4"])  # postal code
+            self.assertEqual(out.decode("cp850"), forms["#12"] + forms["#7"] + forms["#3"])
+            for bad in ("--sort=0", "--sort=13", "--sort=Kenkä", "--sort"):
+                status, out, _ = run(w, ["--list", "jasenet", bad])
+                self.assertEqual((status, out), (1, b""), bad)
+
+
+class Usage(unittest.TestCase):
+    def test_help_describes_the_three_modes(self):
+        with Workdir() as w:
+            status, out, _ = run(w, ["--help"])
+            self.assertEqual(status, 0)
+            text = out.decode("cp850")
+            for mode in ("vorna --export rekisteri", "vorna --import tiedosto.csv rekisteri",
+                         "vorna --list rekisteri", "Esim. vorna --export", "Esim. vorna --import",
+                         "Esim. vorna --list"):
+                self.assertIn(mode, text)
+
+
+if __name__ == "__main__":
+    unittest.main()

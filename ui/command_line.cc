@@ -1,0 +1,69 @@
+// Arguments, messages and input files of the command-line modes.
+#include "ui/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "register/member_table.h"
+#include "ui/register_files.h"
+#include "util/csv.h"
+#include "util/latin1.h"
+#include "util/terminal_writer.h"
+
+cKomentorivi::cKomentorivi(int argc, char* argv[], std::vector<cValitsin> sallitut) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i] ? argv[i] : "";
+    if (a.rfind("--", 0) != 0) {
+      nimet_.push_back(a);
+      continue;
+    }
+    const std::string::size_type yhtakuin = a.find('=');
+    const std::string nimi = a.substr(2, yhtakuin == std::string::npos ? std::string::npos : yhtakuin - 2);
+    const auto s = std::find_if(sallitut.begin(), sallitut.end(),
+                                [&](const cValitsin& v) { return nimi == v.nimi; });
+    if (virhe_.empty()) {
+      if (s == sallitut.end()) {
+        virhe_ = "Tuntematon valitsin " + latin1_argumentti(a);
+      } else if (s->arvollinen != (yhtakuin != std::string::npos)) {
+        virhe_ = s->arvollinen ? "Valitsimelle --" + nimi + " kuuluu arvo: --" + nimi + "=..."
+                               : "Valitsimelle --" + nimi + " ei anneta arvoa";
+      }
+    }
+    arvot_[nimi] = yhtakuin == std::string::npos ? std::string() : a.substr(yhtakuin + 1);
+  }
+}
+
+std::string cKomentorivi::arvo(const std::string& valitsin) const {
+  const auto i = arvot_.find(valitsin);
+  return i == arvot_.end() ? std::string() : i->second;
+}
+
+std::string latin1_argumentti(const std::string& teksti) { return csv::latin1_tekstiksi(teksti); }
+
+void ilmoita(const std::string& viesti) {
+  cPaatekirjoitin virheet(STDERR_FILENO);
+  virheet.kirjoita("vorna: " + viesti + "\n");
+}
+
+void kerro(const std::string& teksti) {
+  cPaatekirjoitin tuloste(STDOUT_FILENO);
+  tuloste.kirjoita(teksti + "\n");
+}
+
+int kayttovirhe(const std::string& viesti) {
+  ilmoita(viesti + " (käyttö: vorna --help)"_l1);
+  return TILA_VIRHEELLINEN;
+}
+
+int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
+  const std::string nimi = latin1_argumentti(tiedosto);
+  if (!rekisteri_olemassa(tiedosto)) {
+    ilmoita("Tiedostoa " + nimi + " ei ole!");
+    return TILA_VIRHEELLINEN;
+  }
+  const std::string virhe = rekisteri.lue_tiedostosta(tiedosto);
+  if (virhe.empty()) return TILA_VALMIS;
+  ilmoita(nimi + ": " + virhe);
+  return TILA_VIRHEELLINEN;
+}

@@ -1,0 +1,86 @@
+// vorna --export REKISTERI [TIEDOSTO.csv]: the register as CSV, to the file
+// or to standard output.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+
+#include "register/member_csv.h"
+#include "register/member_table.h"
+#include "ui/command_line.h"
+#include "ui/modes.h"
+#include "ui/register_files.h"
+#include "util/latin1.h"
+#include "util/safe_file.h"
+#include "util/terminal_writer.h"
+
+namespace {
+
+// The character set named by --encoding: 1 UTF-8, 0 Latin-1, -1 unknown.
+int utf8_nimesta(std::string nimi) {
+  for (char& c : nimi) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (nimi == "utf8" || nimi == "utf-8") return 1;
+  if (nimi == "latin1" || nimi == "latin-1" || nimi == "iso-8859-1") return 0;
+  return -1;
+}
+
+// True when both names are the same existing file.
+bool sama_tiedosto(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+int vie_rekisteri(int argc, char* argv[]) {
+  const cKomentorivi rivi(argc, argv, {{"separator", true}, {"bom", false}, {"encoding", true}});
+  if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
+  if (rivi.nimet().empty() || rivi.nimet().size() > 2) {
+    return kayttovirhe("--export tarvitsee rekisterin ja valinnaisesti CSV-tiedoston nimen");
+  }
+  cCsvMuoto muoto;
+  if (rivi.annettu("separator")) {
+    const std::string erotin = rivi.arvo("separator");
+    if (erotin != "," && erotin != ";") return kayttovirhe("Erotin voi olla , tai ;");
+    muoto.erotin = erotin[0];
+  }
+  if (rivi.annettu("encoding")) {
+    const int utf8 = utf8_nimesta(rivi.arvo("encoding"));
+    if (utf8 < 0) return kayttovirhe("Merkistö voi olla utf8 tai latin1"_l1);
+    muoto.utf8 = utf8 == 1;
+  }
+  muoto.bom = rivi.annettu("bom");
+  if (muoto.bom && !muoto.utf8) return kayttovirhe("--bom käy vain UTF-8-tiedostolle"_l1);
+
+  cVorna rekisteri;
+  const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[0]);
+  if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
+  try {
+    if (rivi.nimet().size() == 1) {
+      const bool kirjoitettu = vie_csv(rekisteri, muoto, [](const std::string& pala) {
+        return kirjoita_kaikki(STDOUT_FILENO, pala);
+      });
+      if (kirjoitettu) return TILA_VALMIS;
+      ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
+      return TILA_EI_KIRJOITETTU;
+    }
+    const std::string& ulos = rivi.nimet()[1];
+    if (sama_tiedosto(ulos, tiedosto)) {
+      return kayttovirhe("CSV-tiedosto ei voi olla rekisteri itse");
+    }
+    // The file is replaced as a whole, as the register is saved: a failed
+    // export leaves the old file as it was.
+    safe_file::Replacement kohde(ulos);
+    const bool kirjoitettu =
+        kohde.ok() && vie_csv(rekisteri, muoto,
+                              [&kohde](const std::string& pala) { return kohde.write(pala); }) &&
+        kohde.commit();
+    if (kirjoitettu) return TILA_VALMIS;
+    ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa!");
+  } catch (const std::bad_alloc&) {
+    ilmoita("Muisti loppui kesken!");
+  }
+  return TILA_EI_KIRJOITETTU;
+}

@@ -1,0 +1,115 @@
+// vorna --import TIEDOSTO.csv REKISTERI: every row of the file as a new
+// member of the register, all or nothing.
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "model/member.h"
+#include "register/member_csv.h"
+#include "register/member_table.h"
+#include "ui/command_line.h"
+#include "ui/modes.h"
+#include "ui/register_files.h"
+#include "util/csv.h"
+#include "util/file_contents.h"
+#include "util/latin1.h"
+#include "util/terminal_writer.h"
+
+namespace {
+
+// "TIEDOSTO:RIVI: Otsikko: "arvo": viesti" and a line end.
+std::string viestirivi(const std::string& tiedosto, const cTuontiviesti& v) {
+  std::string s = tiedosto + ":" + std::to_string(v.rivi) + ": ";
+  static const cJasen jasen;  // for the labels
+  if (v.kentta >= 0) s += jasen.kentan_nimi(v.kentta) + ": ";
+  if (v.nayta_arvo) s += "\"" + v.arvo + "\": ";
+  return s + v.viesti + "\n";
+}
+
+// The rest of the import once the file holds no errors: the members added
+// to the register and the register saved as the program saves it.
+int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::string& tiedosto,
+                     const std::string& koko_nimi) {
+  const std::string nimi = latin1_argumentti(tiedosto);
+  const std::size_t lisattavia = tuonti.lkm();
+  std::string virhe;
+  if (uusi) virhe = rekisteri.alusta(tiedosto, koko_nimi, 0);
+  for (std::vector<cJasen>& pala : tuonti.jasenet) {
+    for (cJasen& jasen : pala) {
+      if (!virhe.empty()) break;
+      jasen.rekisteroi();
+      virhe = rekisteri.lisaa(jasen);
+    }
+    std::vector<cJasen>().swap(pala);  // its copies are in the register now
+  }
+  if (virhe.empty() && rekisteri.onko_muutettu()) {
+    int varmuuskopio = 0;
+    virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
+  }
+  if (!virhe.empty()) {
+    ilmoita(nimi + ": " + virhe + " Rekisteriin ei lisätty mitään."_l1);
+    return TILA_EI_KIRJOITETTU;
+  }
+  kerro("Lisättiin "_l1 + std::to_string(lisattavia) + " jäsentä rekisteriin "_l1 + nimi + ".");
+  return TILA_VALMIS;
+}
+
+}  // namespace
+
+int tuo_rekisteriin(int argc, char* argv[]) {
+  const cKomentorivi rivi(argc, argv, {{"name", true}, {"dry-run", false}});
+  if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
+  if (rivi.nimet().size() != 2) return kayttovirhe("--import tarvitsee CSV-tiedoston ja rekisterin nimen");
+  const std::string& csv_tiedosto = rivi.nimet()[0];
+  const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[1]);
+  const bool kokeilu = rivi.annettu("dry-run");
+  char32_t puuttuva = 0;
+  const std::string koko_nimi = csv::latin1_tekstiksi(rivi.arvo("name"), &puuttuva);
+  if (puuttuva) return kayttovirhe("Vornan nimessä on merkki, jolla ei ole Latin-1-muotoa");
+
+  cTiedostonSisalto teksti(csv_tiedosto);
+  if (!teksti.ok()) {
+    ilmoita("Tiedosto " + latin1_argumentti(csv_tiedosto) + " ei aukea!");
+    return TILA_VIRHEELLINEN;
+  }
+  auto rekisteri = std::make_unique<cVorna>();
+  const bool uusi = !rekisteri_olemassa(tiedosto);
+  if (!uusi) {
+    if (const int tila = lataa_rekisteri(*rekisteri, tiedosto)) return tila;
+  } else if (!kokeilu && !rivi.annettu("name")) {
+    ilmoita("Rekisteriä "_l1 + latin1_argumentti(tiedosto) +
+            " ei ole; uudelle rekisterille anna vornan nimi: --name=...");
+    return TILA_VIRHEELLINEN;
+  }
+
+  try {
+    cPaatekirjoitin virheet(STDERR_FILENO);
+    const std::string nimi = latin1_argumentti(csv_tiedosto);
+    const cTuontiviestit viestit{
+        [&](const cTuontiviesti& v, std::string& ulos) { virheet.muunna(viestirivi(nimi, v), ulos); },
+        [&](const std::string& teksti) { virheet.kirjoita_muunnettu(teksti); }};
+    cTuonti tuonti = tuo_csv(teksti.teksti(), *rekisteri, viestit, [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
+    virheet.tyhjenna();
+    if (tuonti.virheita > 0) {
+      ilmoita(std::to_string(tuonti.virheita) + " virhettä; rekisteriin ei lisätty mitään."_l1);
+      return TILA_VIRHEELLINEN;
+    }
+    if (kokeilu) {
+      kerro("Lisättäisiin "_l1 + std::to_string(tuonti.lkm()) + " jäsentä rekisteriin "_l1 +
+            latin1_argumentti(tiedosto) + "; mitään ei kirjoitettu.");
+      return TILA_VALMIS;
+    }
+    const int tila = lisaa_ja_talleta(*rekisteri, tuonti, uusi, tiedosto, koko_nimi);
+    // A register that could not be completed or saved is not destroyed: the
+    // club object would save it as it ends, and not even part of an import
+    // may be written.
+    if (tila != TILA_VALMIS) static_cast<void>(rekisteri.release());
+    return tila;
+  } catch (const std::bad_alloc&) {
+    static_cast<void>(rekisteri.release());
+    ilmoita("Muisti loppui kesken! Rekisteriin ei lisätty mitään."_l1);
+    return TILA_EI_KIRJOITETTU;
+  }
+}
