@@ -1,0 +1,85 @@
+// Any bytes as CSV text. Reading record after record must move on and stay
+// inside the text; a record read without an error, written back field by
+// field, must read again as one record with the same values. The bytes are
+// also imported into an empty register: every message must name a line of
+// the text, and there can be no more new members than lines. Any crash,
+// sanitizer report or mismatch is a finding.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "register/member_csv.h"
+#include "register/member_table.h"
+#include "util/csv.h"
+
+namespace {
+
+std::vector<std::string> arvot(const csv::cTietue& tietue) {
+  std::vector<std::string> v;
+  std::string arvo;
+  for (const csv::cKentta& k : tietue.kentat) {
+    csv::kentan_arvo(k, arvo);
+    if (arvo.size() > k.teksti.size()) std::abort();
+    v.push_back(arvo);
+  }
+  return v;
+}
+
+void lue(std::string_view teksti, char erotin) {
+  csv::cTietue tietue, uudelleen;
+  for (std::size_t p = 0; p < teksti.size();) {
+    const std::size_t seuraava = csv::lue_tietue(teksti, p, erotin, tietue);
+    if (seuraava <= p || seuraava > teksti.size() || tietue.kentat.empty()) std::abort();
+    if (tietue.virhe == csv::cLukuvirhe::EI) {
+      const std::vector<std::string> luetut = arvot(tietue);
+      std::string kirjoitettu;
+      for (std::size_t i = 0; i < luetut.size(); ++i) {
+        if (i > 0) kirjoitettu += erotin;
+        csv::lisaa_kentta(kirjoitettu, luetut[i], erotin, false);
+      }
+      csv::lopeta_tietue(kirjoitettu);
+      if (csv::lue_tietue(kirjoitettu, 0, erotin, uudelleen) != kirjoitettu.size() ||
+          uudelleen.virhe != csv::cLukuvirhe::EI || arvot(uudelleen) != luetut) {
+        std::abort();
+      }
+    } else if (tietue.virheen_kentta >= tietue.kentat.size()) {
+      std::abort();
+    }
+    p = seuraava;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view teksti(reinterpret_cast<const char*>(data), size);
+  lue(teksti, ',');
+  lue(teksti, ';');
+  if (csv::on_utf8(teksti)) {
+    std::string latin1;
+    csv::utf8_latin1(teksti, latin1);
+    if (latin1.size() > size) std::abort();
+  }
+
+  const long rivit = static_cast<long>(std::count(teksti.begin(), teksti.end(), '\n')) + 1;
+  const cVorna rekisteri;
+  long viesteja = 0;
+  const cTuontiviestit viestit{[&](const cTuontiviesti& v, std::string& ulos) {
+                                 if (v.rivi < 1 || v.rivi > rivit || v.kentta < -1 ||
+                                     v.kentta >= cJasen::KENTTIA) {
+                                   std::abort();
+                                 }
+                                 ulos += v.viesti;
+                                 ++viesteja;
+                               },
+                               [](const std::string&) {}};
+  const cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit);
+  if (static_cast<long>(tuonti.lkm()) > rivit || tuonti.virheita + tuonti.varoituksia != viesteja) {
+    std::abort();
+  }
+  return 0;
+}
