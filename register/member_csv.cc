@@ -381,7 +381,11 @@ void etsi_aiemmat(std::vector<cPala>& palat, const cVorna& rekisteri) {
                        });
   }
   const int osia = parallel::run_count(tarkistuksia + jasenia, 1 << 14, kTuontisaikeita);
-  const auto osa = [osia](std::uint64_t h) { return static_cast<int>((h >> 32) % static_cast<unsigned>(osia)); };
+  // The share of a hash: its upper half scaled to 0 .. osia - 1 (a multiply
+  // in place of a division).
+  const auto osa = [osia](std::uint64_t h) {
+    return static_cast<int>(((h >> 32) * static_cast<std::uint64_t>(osia)) >> 32);
+  };
   bool muisti_loppui = false;
   parallel::for_runs(static_cast<std::size_t>(osia), osia, [&](int, std::size_t mista, std::size_t) {
     const int oma = static_cast<int>(mista);

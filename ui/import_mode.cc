@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "model/member.h"
 #include "register/member_csv.h"
@@ -19,13 +20,33 @@
 
 namespace {
 
-// "TIEDOSTO:RIVI: Otsikko: "arvo": viesti" and a line end.
-std::string viestirivi(const std::string& tiedosto, const cTuontiviesti& v) {
-  std::string s = tiedosto + ":" + std::to_string(v.rivi) + ": ";
-  static const cJasen jasen;  // for the labels
-  if (v.kentta >= 0) s += jasen.kentan_nimi(v.kentta) + ": ";
-  if (v.nayta_arvo) s += "\"" + v.arvo + "\": ";
-  return s + v.viesti + "\n";
+// Appends "TIEDOSTO:RIVI: Otsikko: "arvo": viesti" and a line end, in
+// the terminal's character set.
+void lisaa_viestirivi(const cPaatekirjoitin& kirjoitin, const std::string& tiedosto,
+                      const cTuontiviesti& v, std::string& ulos) {
+  static const std::vector<std::string> otsikot = [] {
+    const cJasen jasen;
+    std::vector<std::string> nimet;
+    for (int k = 0; k < jasen.kenttia(); ++k) nimet.push_back(jasen.kentan_nimi(k));
+    return nimet;
+  }();
+  thread_local std::string rivi;
+  rivi.assign(tiedosto);
+  rivi += ':';
+  rivi += std::to_string(v.rivi);
+  rivi += ": ";
+  if (v.kentta >= 0) {
+    rivi += otsikot[static_cast<std::size_t>(v.kentta)];
+    rivi += ": ";
+  }
+  if (v.nayta_arvo) {
+    rivi += '"';
+    rivi += v.arvo;
+    rivi += "\": ";
+  }
+  rivi += v.viesti;
+  rivi += '\n';
+  kirjoitin.muunna(rivi, ulos);
 }
 
 // The rest of the import once the file holds no errors: the members added
@@ -88,7 +109,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     cPaatekirjoitin virheet(STDERR_FILENO);
     const std::string nimi = latin1_argumentti(csv_tiedosto);
     const cTuontiviestit viestit{
-        [&](const cTuontiviesti& v, std::string& ulos) { virheet.muunna(viestirivi(nimi, v), ulos); },
+        [&](const cTuontiviesti& v, std::string& ulos) { lisaa_viestirivi(virheet, nimi, v, ulos); },
         [&](const std::string& teksti) { virheet.kirjoita_muunnettu(teksti); }};
     cTuonti tuonti = tuo_csv(teksti.teksti(), *rekisteri, viestit, [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
     virheet.tyhjenna();

@@ -177,12 +177,13 @@ char32_t utf8_latin1(std::string_view teksti, std::string& latin1) {
   const auto* d = reinterpret_cast<const unsigned char*>(teksti.data());
   const std::size_t n = teksti.size();
   for (std::size_t i = 0; i < n;) {
+    // A run of ASCII at once.
+    std::size_t j = i;
+    while (j < n && d[j] < 0x80) ++j;
+    latin1.append(teksti.data() + i, j - i);
+    if (j == n) break;
+    i = j;
     const unsigned b = d[i];
-    if (b < 0x80) {
-      latin1 += static_cast<char>(b);
-      ++i;
-      continue;
-    }
     // Valid UTF-8: the lead byte tells the length.
     std::size_t pituus = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
     char32_t c = b & (0x7Fu >> pituus);

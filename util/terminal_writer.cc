@@ -33,7 +33,8 @@ cPaatekirjoitin::~cPaatekirjoitin() { tyhjenna(); }
 
 void cPaatekirjoitin::muunna(std::string_view latin1, std::string& ulos) const {
   const std::array<char, 256>& taulu = cp850_taulu();
-  std::string cp850(latin1);
+  thread_local std::string cp850;
+  cp850.assign(latin1);
   for (char& c : cp850) c = taulu[static_cast<unsigned char>(c)];
   encoder_.encode(cp850, ulos);
 }
