@@ -6,7 +6,10 @@ For each register size it generates a register with the build's
 generate_register tool, runs build/vorna with keys through a pipe and its
 output to /dev/null for four tasks, runs the peer tools on the same member
 lines, and measures the median wall time and the peak memory (the maximum
-resident set size, from /usr/bin/time) over a few runs. Then the
+resident set size, from /usr/bin/time) over a few runs. The command-line
+modes --export and --import are timed on the same register (with identity
+codes made unique, so that every row imports) against sqlite3 writing the
+same table as CSV and importing the CSV. Then the
 listing of 10 000 members through a pseudo-terminal (script) against cat of
 the same text through the same kind of terminal. Prints one table and writes
 it as Markdown to the results file.
@@ -22,6 +25,7 @@ smaller registers get at least 11.
 """
 
 import argparse
+import csv
 import datetime
 import os
 import platform
@@ -49,6 +53,9 @@ KEYS = {
 }
 TASKS = ["open", "search", "print", "add"]
 PEERS = ["cat", "wc", "sort", "sqlite", "awk"]
+# The command-line modes and their sqlite3 peers, on the CSV of the register.
+CSV_TASKS = ["export", "import"]
+CSV_PEERS = ["sqlite_export", "sqlite_import"]
 TASK_TEXT = {
     "open": "open and leave",
     "search": 'command 2, name "*", one "+"',
@@ -59,10 +66,19 @@ TASK_TEXT = {
     "sort": "LC_ALL=C sort -s -t'|' -k2,2",
     "sqlite": "sqlite3 .import (in memory)",
     "awk": "awk display form",
+    "export": "--export to a file",
+    "import": "--import into a new register",
+    "sqlite_export": "sqlite3 -csv SELECT to a file",
+    "sqlite_import": "sqlite3 .import --csv (new file)",
 }
+LABELS = ["Tunnus nro", "J\u00e4senen nimi", "Hetu", "Katuosoite", "Postinumero", "Postiosoite",
+          "Kotipuhelin", "Ty\u00f6puhelin", "Autopuhelin", "Liittymisvuosi", "J\u00e4senmaksu mk",
+          "Maksettu maksu mk", "Lis\u00e4tietoja"]
+CHECK_CHARS = "0123456789ABCDEFHJKLMNPRSTUVWXY"
 SQL_TABLE = ("CREATE TABLE jasenet(tunnus, nimi, hetu, katu, postinumero, postiosoite, koti, "
              "tyo, auto, vuosi, maksu, maksettu, lisatietoja, loppu);")
 ADDED = "Penkki Testaaja"
+ALL = TASKS + PEERS + CSV_TASKS + CSV_PEERS
 PROGRAM_ENV = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
 
 
@@ -105,6 +121,11 @@ class Size:
         self.register = os.path.join(self.dir, "jasenet.dat")
         self.backup = os.path.join(self.dir, "jasenet.bak")
         self.lines = os.path.join(self.dir, "jasenet.txt")
+        # The CSV tasks: a register whose identity codes are all different,
+        # its CSV (written by the program) and a database of it for sqlite3.
+        self.unique = os.path.join(self.dir, "ainutkertaiset.dat")
+        self.csv = os.path.join(self.dir, "jasenet.csv")
+        self.database = os.path.join(self.dir, "jasenet.db")
 
     def generate(self, build):
         subprocess.run([os.path.join(build, "bench", "generate_register"), str(self.n),
@@ -117,12 +138,50 @@ class Size:
         self.file_bytes = len(data)
         self.restore()
 
+    def generate_csv(self, build):
+        """The register with unique identity codes, its CSV written by
+        --export and the sqlite3 database made of that CSV (all before any
+        timing)."""
+        with open(self.master, "rb") as f, open(self.unique, "wb") as out:
+            out.write(f.readline())
+            out.write(f.readline())
+            for k, line in enumerate(f):
+                parts = line.split(b"|")
+                if parts[2]:
+                    parts[2] = unique_identity_code(k).encode()
+                out.write(b"|".join(parts))
+        subprocess.run([os.path.join(build, "vorna"), "--export", self.unique, self.csv],
+                       check=True, env=PROGRAM_ENV)
+        self.csv_bytes = os.path.getsize(self.csv)
+        if os.path.exists(self.database):
+            os.remove(self.database)
+        subprocess.run(["sqlite3", self.database, ".import --csv '%s' jasenet" % self.csv],
+                       check=True)
+        self.restore_csv()
+
     def restore(self):
         """A fresh copy of the register, no backup: every run starts alike."""
         for p in (self.register, self.backup):
             if os.path.exists(p):
                 os.remove(p)
         shutil.copyfile(self.master, self.register)
+
+    def restore_csv(self):
+        """No imported register, database or output of an earlier run."""
+        for name in ("uusi.dat", "uusi.bak", "uusi.db", "ulos.csv", "ulos-sqlite.csv"):
+            if os.path.exists(os.path.join(self.dir, name)):
+                os.remove(os.path.join(self.dir, name))
+
+
+def unique_identity_code(k):
+    """A valid identity code of its own for member number k (from 0): 898
+    individual numbers a day, days on from 1 January 1930."""
+    day = datetime.date(1930, 1, 1) + datetime.timedelta(days=k // 898)
+    individual = 2 + k % 898
+    number = (day.day * 10000 + day.month * 100 + day.year % 100) * 1000 + individual
+    return "%02d%02d%02d%s%03d%s" % (day.day, day.month, day.year % 100,
+                                     "A" if day.year >= 2000 else "-", individual,
+                                     CHECK_CHARS[number % 31])
 
 
 def keys_file(work, task):
@@ -139,6 +198,10 @@ def command(task, build, size):
     if task in KEYS:
         return [vorna, "jasenet"], keys_file(os.path.dirname(size.dir), task)
     lines = size.lines
+    if task == "export":
+        return [vorna, "--export", size.unique, "ulos.csv"], None
+    if task == "import":
+        return [vorna, "--import", size.csv, "uusi", "--name=Tuotu kerho"], None
     return {
         "cat": ["cat", lines],
         "wc": ["wc", "-l", lines],
@@ -146,6 +209,9 @@ def command(task, build, size):
         "sqlite": ["sqlite3", ":memory:", "-cmd", SQL_TABLE, "-cmd", ".separator |",
                    ".import '%s' jasenet" % lines],
         "awk": ["awk", "-f", os.path.join(HERE, "program_display.awk"), lines],
+        "sqlite_export": ["sqlite3", "-csv", "-header", "-cmd", ".output ulos-sqlite.csv",
+                          size.database, "SELECT * FROM jasenet;"],
+        "sqlite_import": ["sqlite3", "uusi.db", ".import --csv '%s' jasenet" % size.csv],
     }[task], None
 
 
@@ -153,7 +219,10 @@ def run_task(task, build, size):
     cmd, stdin_path = command(task, build, size)
     if task == "add":
         size.restore()
-    return measure(cmd, size.dir, stdin_path, PROGRAM_ENV if task in KEYS else None)
+    if task in CSV_TASKS + CSV_PEERS:
+        size.restore_csv()
+    return measure(cmd, size.dir, stdin_path,
+                   PROGRAM_ENV if task in KEYS or task in CSV_TASKS else None)
 
 
 def check_tasks(build, size):
@@ -198,6 +267,46 @@ def check_tasks(build, size):
     awk = subprocess.run(command("awk", build, size)[0], stdout=subprocess.PIPE, check=True)
     if awk.stdout.count(b"\n#") != n:
         fail("awk display form at %d" % n)
+    check_csv_tasks(build, size)
+
+
+def check_csv_tasks(build, size):
+    """Runs the CSV tasks and their peers once and checks their work: every
+    member in the CSV and in the new register, every row in sqlite3's CSV
+    and table."""
+    n = size.n
+    with open(size.csv, encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f))
+    if rows[0] != LABELS or len(rows) != n + 1:
+        fail("the CSV of %d members has %d rows" % (n, len(rows)))
+    for task in CSV_TASKS + CSV_PEERS:
+        r = run_task(task, build, size)
+        if r.status != 0:
+            fail("%s at %d: exit status %d" % (task, n, r.status))
+        if task == "export":
+            with open(os.path.join(size.dir, "ulos.csv"), "rb") as f, open(size.csv, "rb") as g:
+                if f.read() != g.read():
+                    fail("export at %d: not the CSV of the register" % n)
+        if task == "import":
+            with open(os.path.join(size.dir, "uusi.dat"), "rb") as f:
+                saved = f.read().split(b"\n")
+            with open(size.unique, "rb") as f:
+                original = f.read().split(b"\n")
+            if len(saved) != n + 3 or [l.split(b"|", 1)[1:] for l in saved[2:]] != \
+                    [l.split(b"|", 1)[1:] for l in original[2:]]:
+                fail("import at %d: the new register does not hold the %d members" % (n, n))
+        if task == "sqlite_export":
+            with open(os.path.join(size.dir, "ulos-sqlite.csv"), encoding="utf-8",
+                      newline="") as f:
+                if sum(1 for _ in csv.reader(f)) != n + 1:
+                    fail("sqlite3 export at %d" % n)
+        if task == "sqlite_import":
+            count = subprocess.run(["sqlite3", os.path.join(size.dir, "uusi.db"),
+                                    "SELECT count(*) FROM jasenet;"],
+                                   stdout=subprocess.PIPE, check=True).stdout.strip()
+            if count != str(n).encode():
+                fail("sqlite3 import at %d: %r rows" % (n, count))
+    size.restore_csv()
 
 
 def script_run(shell_cmd, keys, cwd, env):
@@ -268,17 +377,19 @@ def main():
     began = time.time()
     load_start = os.getloadavg()[0]
 
-    med, cpu, peak, files = {}, {}, {}, {}
+    med, cpu, peak, files, csv_files = {}, {}, {}, {}, {}
     for n in sizes:
         size = Size(work, n)
         size.generate(build)
+        size.generate_csv(build)
         files[n] = size.file_bytes
+        csv_files[n] = size.csv_bytes
         check_tasks(build, size)
-        walls = {t: [] for t in TASKS + PEERS}
-        cpus = {t: [] for t in TASKS + PEERS}
-        peaks = {t: 0 for t in TASKS + PEERS}
+        walls = {t: [] for t in ALL}
+        cpus = {t: [] for t in ALL}
+        peaks = {t: 0 for t in ALL}
         for _ in range(runs_for(n, a.runs)):
-            for t in TASKS + PEERS:
+            for t in ALL:
                 r = run_task(t, build, size)
                 if r.status != 0:
                     fail("%s at %d: exit status %d" % (t, n, r.status))
@@ -290,7 +401,7 @@ def main():
             cpu[t, n] = statistics.median(cpus[t])
             peak[t, n] = peaks[t]
         print("%8d members: %s" % (n, "  ".join("%s %s" % (t, fmt_s(med[t, n]))
-                                                  for t in TASKS + PEERS)), flush=True)
+                                                  for t in ALL)), flush=True)
         if n != 10000:  # the terminal listing reuses the 10 000-member register
             shutil.rmtree(size.dir)
     pty_prog, pty_cat, pty_bytes = pty_listing(build, work, max(a.runs, 11))
@@ -329,12 +440,14 @@ def main():
     w("| Task | " + " | ".join("%d: s | MiB" % n for n in sizes) +
       " | %d: CPU s | growth 100k->1M |" % big)
     w("|---|" + "---:|---:|" * len(sizes) + "---:|---:|")
-    for t in TASKS + PEERS:
+    for t in ALL:
         cells = " | ".join("%s | %.1f" % (fmt_s(med[t, n]), peak[t, n] / 1024) for n in sizes)
         grow = ("%.1fx" % (med[t, 1000000] / med[t, 100000])
                 if 100000 in sizes and 1000000 in sizes else "-")
         w("| %s | %s | %s | %s |" % (TASK_TEXT[t], cells, fmt_s(cpu[t, big]), grow))
     w("| register file (MiB) | " + " | ".join("%.1f | " % (files[n] / 2**20) for n in sizes) +
+      " | |")
+    w("| CSV file (MiB) | " + " | ".join("%.1f | " % (csv_files[n] / 2**20) for n in sizes) +
       " | |")
     w("")
 
@@ -350,6 +463,10 @@ def main():
             "(listing - open) / awk": (div(m["print", n] - o, m["awk", n]), 0.5),
             "add and save / open": (div(m["add", n], o), 2.0),
             "peak memory / file size": (max(peak[t, n] for t in TASKS) * 1024 / files[n], 6.0),
+            "export / sqlite3 -csv SELECT": (div(m["export", n], m["sqlite_export", n]), 0.5),
+            "import / sqlite3 .import --csv": (div(m["import", n], m["sqlite_import", n]), 0.5),
+            "CSV modes' peak memory / CSV size":
+                (max(peak[t, n] for t in CSV_TASKS) * 1024 / csv_files[n], 6.0),
         }
 
     w("Ratios against the peers in the same run, from the median wall times; the target "
