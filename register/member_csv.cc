@@ -251,8 +251,13 @@ class cRivinlukija {
         c = ' ';
         vaihdettu = true;
       } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
+        // In a file that is not UTF-8, such a byte is most likely a
+        // character of a Windows code page (0x80 is its euro sign).
         viesti(pala, rivi, k, annettu_,
-               merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b), true);
+               b >= 0x80 && !utf8_
+                   ? merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", b)
+                   : merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b),
+               true);
         return;
       }
     }

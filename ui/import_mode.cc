@@ -49,6 +49,11 @@ void lisaa_viestirivi(const cPaatekirjoitin& kirjoitin, const std::string& tiedo
   kirjoitin.muunna(rivi, ulos);
 }
 
+// "1 jäsen", "2 jäsentä": a count and its noun in the right form.
+std::string maara(std::size_t n, const char* yksi, const char* monta) {
+  return std::to_string(n) + " " + (n == 1 ? yksi : monta);
+}
+
 // The rest of the import once the file holds no errors: the members added
 // to the register and the register saved as the program saves it.
 int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::string& tiedosto,
@@ -73,7 +78,7 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
     ilmoita(nimi + ": " + virhe + " Rekisteriin ei lisätty mitään."_l1);
     return TILA_EI_KIRJOITETTU;
   }
-  kerro("Lisättiin "_l1 + std::to_string(lisattavia) + " jäsentä rekisteriin "_l1 + nimi + ".");
+  kerro("Lisättiin "_l1 + maara(lisattavia, "jäsen"_l1, "jäsentä"_l1) + " rekisteriin " + nimi + ".");
   return TILA_VALMIS;
 }
 
@@ -88,7 +93,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
   const bool kokeilu = rivi.annettu("dry-run");
   char32_t puuttuva = 0;
   const std::string koko_nimi = csv::latin1_tekstiksi(rivi.arvo("name"), &puuttuva);
-  if (puuttuva) return kayttovirhe("Vornan nimessä on merkki, jolla ei ole Latin-1-muotoa");
+  if (puuttuva) return kayttovirhe("Vornan nimessä on merkki, jolla ei ole Latin-1-muotoa"_l1);
 
   cTiedostonSisalto teksti(csv_tiedosto);
   if (!teksti.ok()) {
@@ -114,12 +119,13 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     cTuonti tuonti = tuo_csv(teksti.teksti(), *rekisteri, viestit, [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
     virheet.tyhjenna();
     if (tuonti.virheita > 0) {
-      ilmoita(std::to_string(tuonti.virheita) + " virhettä; rekisteriin ei lisätty mitään."_l1);
+      ilmoita(maara(static_cast<std::size_t>(tuonti.virheita), "virhe", "virhettä"_l1) +
+              "; rekisteriin ei lisätty mitään."_l1);
       return TILA_VIRHEELLINEN;
     }
     if (kokeilu) {
-      kerro("Lisättäisiin "_l1 + std::to_string(tuonti.lkm()) + " jäsentä rekisteriin "_l1 +
-            latin1_argumentti(tiedosto) + "; mitään ei kirjoitettu.");
+      kerro("Lisättäisiin "_l1 + maara(tuonti.lkm(), "jäsen"_l1, "jäsentä"_l1) + " rekisteriin " +
+            latin1_argumentti(tiedosto) + "; mitään ei kirjoitettu."_l1);
       return TILA_VALMIS;
     }
     const int tila = lisaa_ja_talleta(*rekisteri, tuonti, uusi, tiedosto, koko_nimi);

@@ -44,7 +44,7 @@ int luettele_rekisteri(int argc, char* argv[]) {
   if (rivi.nimet().size() != 1) return kayttovirhe("--list tarvitsee rekisterin nimen");
   const int kentta = rivi.annettu("sort") ? lajittelukentta(rivi.arvo("sort")) : 0;
   if (kentta < 0) {
-    return kayttovirhe("Tuntematon kenttä " + latin1_argumentti(rivi.arvo("sort")) +
+    return kayttovirhe("Tuntematon kenttä "_l1 + latin1_argumentti(rivi.arvo("sort")) +
                        "; anna kentän nimi tai numero 1-12"_l1);
   }
 

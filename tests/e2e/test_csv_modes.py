@@ -151,7 +151,7 @@ class Import(unittest.TestCase):
                 'Talletetaan "131052-308T".',
                 'uudet.csv:2: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
                 'uudet.csv:2: Kotipuhelin: "(09) 123": Vääriä merkkejä! Talletetaan "09 123".',
-                "vorna: 1 virhettä; rekisteriin ei lisätty mitään."])
+                "vorna: 1 virhe; rekisteriin ei lisätty mitään."])
             self.assertEqual(w.read("jasenet.dat"), before)
             self.assertFalse(w.exists("jasenet.bak"))
             # The duplicate identity code above is an error, so nothing was
@@ -216,13 +216,16 @@ class Import(unittest.TestCase):
             self.assertIn(b"--name=", err)
             status, out, _ = run(w, ["--import", "a.csv", "uusi", "--dry-run"])
             self.assertEqual(status, 0)
-            self.assertIn(b"Lis\x84tt\x84isiin 1 j\x84sent\x84", out)
+            self.assertEqual(out.decode("cp850"),
+                             "Lisättäisiin 1 jäsen rekisteriin uusi.dat; mitään ei kirjoitettu.\n")
             self.assertFalse(w.exists("uusi.dat"))
             # The register cannot be written: status 2, no file left behind.
             status, _, err = run(w, ["--import", "a.csv", "ei/ole", "--name=K"])
             self.assertEqual(status, 2, err)
             self.assertIn(b"Rekisteriin ei lis\x84tty mit\x84\x84n.", err)
             self.assertEqual(sorted(os.listdir(w.path)), ["a.csv", "vorna.hlp"])
+            err = run(w, ["--import", "a.csv", "uusi", "--name=Šakkikerho"])[2].decode("cp850")
+            self.assertTrue(err.startswith("vorna: Vornan nimessä on merkki, jolla ei ole"), err)
             status, out, _ = run(w, ["--import", "a.csv", "uusi", "--name=Uusi Kerho"])
             self.assertEqual(status, 0)
             self.assertEqual(w.read("uusi.dat"), "Uusi Kerho\n2\n1|Aho||||||||||||\n")
@@ -257,8 +260,11 @@ class Listing(unittest.TestCase):
             status, out, _ = run(w, ["--list", "jasenet", "--sort=4"])  # postal code
             self.assertEqual(out.decode("cp850"), forms["#12"] + forms["#7"] + forms["#3"])
             for bad in ("--sort=0", "--sort=13", "--sort=Kenkä", "--sort"):
-                status, out, _ = run(w, ["--list", "jasenet", bad])
+                status, out, err = run(w, ["--list", "jasenet", bad])
                 self.assertEqual((status, out), (1, b""), bad)
+            self.assertTrue(err.decode("cp850").startswith("vorna: Valitsimelle --sort kuuluu arvo"))
+            err = run(w, ["--list", "jasenet", "--sort=Kenkä"])[2].decode("cp850")
+            self.assertTrue(err.startswith("vorna: Tuntematon kenttä Kenkä; anna kentän nimi"), err)
 
 
 class Usage(unittest.TestCase):

@@ -158,6 +158,10 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
     EXPECT_EQ(t.viestit, c.odotettu) << c.rivit;
     EXPECT_EQ(t.virheita, 1) << c.rivit;
   }
+  // A file in a Windows code page is not UTF-8; its euro sign is a byte
+  // that Latin-1 has no character for.
+  EXPECT_EQ(tuo("J\xE4senen nimi,Lis\xE4tietoja\nAho,5 \x80\n").viestit,
+            Tekstit{"2 12 \"5 \x80\" Tavu 0x80 ei ole Latin-1-merkki!"});
 }
 
 TEST(CsvTuonti, DuplicateIdentityCodesAgainstTheRegister) {
