@@ -68,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long rivit = static_cast<long>(std::count(teksti.begin(), teksti.end(), '\n')) + 1;
   const cVorna rekisteri;
   long viesteja = 0;
-  const cTuontiviestit viestit{[&](const cTuontiviesti& v, std::string& ulos) {
-                                 if (v.rivi < 1 || v.rivi > rivit || v.kentta < -1 ||
-                                     v.kentta >= cJasen::KENTTIA) {
-                                   std::abort();
-                                 }
-                                 ulos += v.viesti;
-                                 ++viesteja;
-                               },
-                               [](const std::string&) {}};
+  const cTuontiviestit viestit{
+      [&](const cTuontiviesti& v, std::string& ulos) {
+        if (v.rivi < 1 || v.rivi > rivit || v.kentta < -1 || v.kentta >= cJasen::KENTTIA) {
+          std::abort();
+        }
+        ulos += v.viesti;
+        ++viesteja;
+      },
+      [](const std::string&) {}};
   const cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit);
   if (static_cast<long>(tuonti.lkm()) > rivit || tuonti.virheita + tuonti.varoituksia != viesteja) {
     std::abort();

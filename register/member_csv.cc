@@ -50,7 +50,9 @@ std::string vertailumuoto(std::string_view nimi) {
 }
 
 // The money fields, whose decimal comma is read as a point on import.
-bool rahakentta(int k) { return std::strcmp(cJasen().tarkistuksen_nimi(k).c_str(), "t_double") == 0; }
+bool rahakentta(int k) {
+  return std::strcmp(cJasen().tarkistuksen_nimi(k).c_str(), "t_double") == 0;
+}
 
 void lisaa_rivi(const cJasen& jasen, const cCsvMuoto& muoto, std::string& ulos) {
   // The record line holds every field's text followed by '|', which no
@@ -158,7 +160,8 @@ class cRivinlukija {
   }
 
   void lue(cPala& pala) {
-    pala.jasenet.reserve(static_cast<std::size_t>(rivinvaihtoja(teksti_, pala.alku, pala.loppu) + 1));
+    pala.jasenet.reserve(
+        static_cast<std::size_t>(rivinvaihtoja(teksti_, pala.alku, pala.loppu) + 1));
     long rivi = pala.rivi;
     for (std::size_t p = pala.alku; p < pala.loppu;) {
       const std::size_t seuraava = csv::lue_tietue(teksti_, p, erotin_, tietue_);
@@ -221,8 +224,9 @@ class cRivinlukija {
                 [](const cTarkistus& a, const cTarkistus& b) { return a.kentta < b.kentta; });
     }
     // Messages too.
-    std::stable_sort(rivin_viestit_.begin(), rivin_viestit_.end(),
-                     [](const cTuontiviesti& a, const cTuontiviesti& b) { return a.kentta < b.kentta; });
+    std::stable_sort(
+        rivin_viestit_.begin(), rivin_viestit_.end(),
+        [](const cTuontiviesti& a, const cTuontiviesti& b) { return a.kentta < b.kentta; });
     for (cTuontiviesti& v : rivin_viestit_) pala.viestit.push_back(std::move(v));
   }
 
@@ -254,9 +258,8 @@ class cRivinlukija {
         // In a file that is not UTF-8, such a byte is most likely a
         // character of a Windows code page (0x80 is its euro sign).
         viesti(pala, rivi, k, annettu_,
-               b >= 0x80 && !utf8_
-                   ? merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", b)
-                   : merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b),
+               b >= 0x80 && !utf8_ ? merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", b)
+                                   : merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b),
                true);
         return;
       }
@@ -285,8 +288,7 @@ class cRivinlukija {
         return;
       }
       viesti(pala, rivi, k, annettu_,
-             std::string(tulos.viesti) + " Talletetaan \"" + naytettava(talletettu) + "\".",
-             false);
+             std::string(tulos.viesti) + " Talletetaan \"" + naytettava(talletettu) + "\".", false);
       tulos = uusi;
     }
     if (tulos.koodi == TT_ILMOITUS) viesti(pala, rivi, k, annettu_, tulos.viesti, false);
@@ -296,8 +298,8 @@ class cRivinlukija {
     if (tulos.koodi == TT_AINUTKERTAINEN || tulos.koodi == TT_VAROITA_SAMASTA) {
       const std::string talletettu = j.kentan_jono(k);
       if (!talletettu.empty()) {
-        pala.tarkistukset.push_back(
-            {hajautus(k, talletettu), kEiViitetta, jasen, static_cast<std::int8_t>(k), tulos.koodi});
+        pala.tarkistukset.push_back({hajautus(k, talletettu), kEiViitetta, jasen,
+                                     static_cast<std::int8_t>(k), tulos.koodi});
       }
     }
   }
@@ -392,45 +394,47 @@ void etsi_aiemmat(std::vector<cPala>& palat, const cVorna& rekisteri) {
     return static_cast<int>(((h >> 32) * static_cast<std::uint64_t>(osia)) >> 32);
   };
   bool muisti_loppui = false;
-  parallel::for_runs(static_cast<std::size_t>(osia), osia, [&](int, std::size_t mista, std::size_t) {
-    const int oma = static_cast<int>(mista);
-    try {
-      std::size_t maara = 0;
-      for (const std::vector<std::uint64_t>& h : rekisterin) {
-        for (std::uint64_t x : h) maara += x != 0 && osa(x) == oma;
-      }
-      for (const cPala& pala : palat) {
-        for (const cTarkistus& t : pala.tarkistukset) maara += osa(t.hajautus) == oma;
-      }
-      cTekstitaulu taulu(maara);
-      std::string teksti;  // of the text being looked up, made on the first hash that matches
-      bool tehty = false;
-      auto sama = [&](cViite v, cViite nyt) {
-        if (viitteen_kentta(v) != viitteen_kentta(nyt)) return false;
-        if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri), tehty = true;
-        return viitattu_teksti(v, palat, rekisteri) == teksti;
-      };
-      for (int k = 0; k < cJasen::KENTTIA; ++k) {
-        for (std::size_t i = 0; i < rekisterin[k].size(); ++i) {
-          const std::uint64_t h = rekisterin[k][i];
-          if (h == 0 || osa(h) != oma) continue;
-          const cViite nyt = viite(k, 0, i);
-          tehty = false;
-          taulu.etsi_tai_lisaa(h, nyt, [&](cViite v) { return sama(v, nyt); });
+  parallel::for_runs(
+      static_cast<std::size_t>(osia), osia, [&](int, std::size_t mista, std::size_t) {
+        const int oma = static_cast<int>(mista);
+        try {
+          std::size_t maara = 0;
+          for (const std::vector<std::uint64_t>& h : rekisterin) {
+            for (std::uint64_t x : h) maara += x != 0 && osa(x) == oma;
+          }
+          for (const cPala& pala : palat) {
+            for (const cTarkistus& t : pala.tarkistukset) maara += osa(t.hajautus) == oma;
+          }
+          cTekstitaulu taulu(maara);
+          std::string teksti;  // of the text being looked up, made on the first hash that matches
+          bool tehty = false;
+          auto sama = [&](cViite v, cViite nyt) {
+            if (viitteen_kentta(v) != viitteen_kentta(nyt)) return false;
+            if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri), tehty = true;
+            return viitattu_teksti(v, palat, rekisteri) == teksti;
+          };
+          for (int k = 0; k < cJasen::KENTTIA; ++k) {
+            for (std::size_t i = 0; i < rekisterin[k].size(); ++i) {
+              const std::uint64_t h = rekisterin[k][i];
+              if (h == 0 || osa(h) != oma) continue;
+              const cViite nyt = viite(k, 0, i);
+              tehty = false;
+              taulu.etsi_tai_lisaa(h, nyt, [&](cViite v) { return sama(v, nyt); });
+            }
+          }
+          for (std::size_t j = 0; j < palat.size(); ++j) {
+            for (cTarkistus& t : palat[j].tarkistukset) {
+              if (osa(t.hajautus) != oma) continue;
+              const cViite nyt = viite(t.kentta, j + 1, t.jasen);
+              tehty = false;
+              t.aiempi =
+                  taulu.etsi_tai_lisaa(t.hajautus, nyt, [&](cViite v) { return sama(v, nyt); });
+            }
+          }
+        } catch (const std::bad_alloc&) {
+          muisti_loppui = true;  // only ever set to true
         }
-      }
-      for (std::size_t j = 0; j < palat.size(); ++j) {
-        for (cTarkistus& t : palat[j].tarkistukset) {
-          if (osa(t.hajautus) != oma) continue;
-          const cViite nyt = viite(t.kentta, j + 1, t.jasen);
-          tehty = false;
-          t.aiempi = taulu.etsi_tai_lisaa(t.hajautus, nyt, [&](cViite v) { return sama(v, nyt); });
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      muisti_loppui = true;  // only ever set to true
-    }
-  });
+      });
   if (muisti_loppui) throw std::bad_alloc();
 }
 
@@ -452,7 +456,8 @@ void pala_viesteiksi(cPala& pala, const std::vector<cPala>& palat, const cVorna&
     const std::size_t aiempi = viitteen_indeksi(t.aiempi);
     const std::string missa =
         aiempi_pala == 0
-            ? "On jo ennestään jäsenellä #"_l1 + rekisteri.anna(static_cast<int>(aiempi)).kentan_jono(0)
+            ? "On jo ennestään jäsenellä #"_l1 +
+                  rekisteri.anna(static_cast<int>(aiempi)).kentan_jono(0)
             : "On jo rivillä "_l1 + std::to_string(palat[aiempi_pala - 1].rivit[aiempi]);
     viestit.muotoile({rivi, t.kentta, naytettava(pala.jasenet[t.jasen].kentan_jono(t.kentta)),
                       missa + (virhe ? "!" : ", lisätään silti."_l1), virhe},
@@ -492,19 +497,20 @@ std::vector<cPala> jaa_paloihin(std::string_view teksti, std::size_t alku, long 
   std::vector<long> vaihtoja(palat);
   std::vector<char> kelvot(palat);
   bool muisti_loppui = false;
-  parallel::for_runs(palat, parallel::run_count(palat, 1, kTuontisaikeita),
-                     [&](int, std::size_t mista, std::size_t mihin) {
-                       try {
-                         csv::cTietue tietue;
-                         for (std::size_t j = mista; j < mihin; ++j) {
-                           loput[j] = tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
-                           vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
-                           kelvot[j] = csv::on_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
-                         }
-                       } catch (const std::bad_alloc&) {
-                         muisti_loppui = true;  // only ever set to true
-                       }
-                     });
+  parallel::for_runs(
+      palat, parallel::run_count(palat, 1, kTuontisaikeita),
+      [&](int, std::size_t mista, std::size_t mihin) {
+        try {
+          csv::cTietue tietue;
+          for (std::size_t j = mista; j < mihin; ++j) {
+            loput[j] = tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
+            vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
+            kelvot[j] = csv::on_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
+          }
+        } catch (const std::bad_alloc&) {
+          muisti_loppui = true;  // only ever set to true
+        }
+      });
   if (muisti_loppui) throw std::bad_alloc();
   utf8 = std::find(kelvot.begin(), kelvot.end(), 0) == kelvot.end();
   std::vector<cPala> tulos(palat);
@@ -644,7 +650,9 @@ cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiv
   etsi_aiemmat(palat, rekisteri);
   parallel::texts_in_rounds(
       palat.size(), kViestikierros, 1, kTuontisaikeita,
-      [&](std::size_t j, std::string& ulos) { pala_viesteiksi(palat[j], palat, rekisteri, viestit, ulos); },
+      [&](std::size_t j, std::string& ulos) {
+        pala_viesteiksi(palat[j], palat, rekisteri, viestit, ulos);
+      },
       [&](const std::vector<std::string>& tekstit) {
         for (const std::string& t : tekstit) {
           if (!t.empty()) viestit.kirjoita(t);

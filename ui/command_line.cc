@@ -19,7 +19,8 @@ cKomentorivi::cKomentorivi(int argc, char* argv[], std::vector<cValitsin> sallit
       continue;
     }
     const std::string::size_type yhtakuin = a.find('=');
-    const std::string nimi = a.substr(2, yhtakuin == std::string::npos ? std::string::npos : yhtakuin - 2);
+    const std::string nimi =
+        a.substr(2, yhtakuin == std::string::npos ? std::string::npos : yhtakuin - 2);
     const auto s = std::find_if(sallitut.begin(), sallitut.end(),
                                 [&](const cValitsin& v) { return nimi == v.nimi; });
     if (virhe_.empty()) {

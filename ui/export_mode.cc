@@ -74,8 +74,9 @@ int vie_rekisteri(int argc, char* argv[]) {
     // export leaves the old file as it was.
     safe_file::Replacement kohde(ulos);
     const bool kirjoitettu =
-        kohde.ok() && vie_csv(rekisteri, muoto,
-                              [&kohde](const std::string& pala) { return kohde.write(pala); }) &&
+        kohde.ok() &&
+        vie_csv(rekisteri, muoto,
+                [&kohde](const std::string& pala) { return kohde.write(pala); }) &&
         kohde.commit();
     if (kirjoitettu) return TILA_VALMIS;
     ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa!");

@@ -49,6 +49,14 @@ void lisaa_viestirivi(const cPaatekirjoitin& kirjoitin, const std::string& tiedo
   kirjoitin.muunna(rivi, ulos);
 }
 
+// Keeps a register that could not be completed or saved from ever being
+// destroyed: the club object would save it as it ends, and not even part of
+// an import may be written. (It stays reachable, so it is no leak.)
+void jata_tuhoamatta(std::unique_ptr<cVorna> rekisteri) {
+  static auto* jatetyt = new std::vector<std::unique_ptr<cVorna>>;  // never destroyed
+  jatetyt->push_back(std::move(rekisteri));
+}
+
 // "1 jäsen", "2 jäsentä": a count and its noun in the right form.
 std::string maara(std::size_t n, const char* yksi, const char* monta) {
   return std::to_string(n) + " " + (n == 1 ? yksi : monta);
@@ -78,7 +86,8 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
     ilmoita(nimi + ": " + virhe + " Rekisteriin ei lisätty mitään."_l1);
     return TILA_EI_KIRJOITETTU;
   }
-  kerro("Lisättiin "_l1 + maara(lisattavia, "jäsen"_l1, "jäsentä"_l1) + " rekisteriin " + nimi + ".");
+  kerro("Lisättiin "_l1 + maara(lisattavia, "jäsen"_l1, "jäsentä"_l1) + " rekisteriin " + nimi +
+        ".");
   return TILA_VALMIS;
 }
 
@@ -87,7 +96,8 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
 int tuo_rekisteriin(int argc, char* argv[]) {
   const cKomentorivi rivi(argc, argv, {{"name", true}, {"dry-run", false}});
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
-  if (rivi.nimet().size() != 2) return kayttovirhe("--import tarvitsee CSV-tiedoston ja rekisterin nimen");
+  if (rivi.nimet().size() != 2)
+    return kayttovirhe("--import tarvitsee CSV-tiedoston ja rekisterin nimen");
   const std::string& csv_tiedosto = rivi.nimet()[0];
   const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[1]);
   const bool kokeilu = rivi.annettu("dry-run");
@@ -114,9 +124,13 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     cPaatekirjoitin virheet(STDERR_FILENO);
     const std::string nimi = latin1_argumentti(csv_tiedosto);
     const cTuontiviestit viestit{
-        [&](const cTuontiviesti& v, std::string& ulos) { lisaa_viestirivi(virheet, nimi, v, ulos); },
+        [&](const cTuontiviesti& v, std::string& ulos) {
+          lisaa_viestirivi(virheet, nimi, v, ulos);
+        },
         [&](const std::string& teksti) { virheet.kirjoita_muunnettu(teksti); }};
-    cTuonti tuonti = tuo_csv(teksti.teksti(), *rekisteri, viestit, [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
+    cTuonti tuonti =
+        tuo_csv(teksti.teksti(), *rekisteri, viestit,
+                [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
     virheet.tyhjenna();
     if (tuonti.virheita > 0) {
       ilmoita(maara(static_cast<std::size_t>(tuonti.virheita), "virhe", "virhettä"_l1) +
@@ -129,13 +143,10 @@ int tuo_rekisteriin(int argc, char* argv[]) {
       return TILA_VALMIS;
     }
     const int tila = lisaa_ja_talleta(*rekisteri, tuonti, uusi, tiedosto, koko_nimi);
-    // A register that could not be completed or saved is not destroyed: the
-    // club object would save it as it ends, and not even part of an import
-    // may be written.
-    if (tila != TILA_VALMIS) static_cast<void>(rekisteri.release());
+    if (tila != TILA_VALMIS) jata_tuhoamatta(std::move(rekisteri));
     return tila;
   } catch (const std::bad_alloc&) {
-    static_cast<void>(rekisteri.release());
+    jata_tuhoamatta(std::move(rekisteri));
     ilmoita("Muisti loppui kesken! Rekisteriin ei lisätty mitään."_l1);
     return TILA_EI_KIRJOITETTU;
   }

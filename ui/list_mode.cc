@@ -49,7 +49,8 @@ int luettele_rekisteri(int argc, char* argv[]) {
   }
 
   cVorna rekisteri;
-  if (const int tila = lataa_rekisteri(rekisteri, rekisterin_tiedosto(rivi.nimet()[0]))) return tila;
+  if (const int tila = lataa_rekisteri(rekisteri, rekisterin_tiedosto(rivi.nimet()[0])))
+    return tila;
   try {
     // Table order, or the order a search by the field gives.
     cPermutaatio jarjestys;

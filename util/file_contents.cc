@@ -54,7 +54,8 @@ void cTiedostonSisalto::vapauta(std::size_t alku, std::size_t loppu) {
   loppu = std::min(loppu, kartan_koko_);
   // The last page is whole as far as the mapping is concerned.
   const std::size_t a = (alku + sivu - 1) / sivu * sivu;
-  const std::size_t b = loppu == kartan_koko_ ? (loppu + sivu - 1) / sivu * sivu : loppu / sivu * sivu;
+  const std::size_t b =
+      loppu == kartan_koko_ ? (loppu + sivu - 1) / sivu * sivu : loppu / sivu * sivu;
   if (a < b) ::madvise(static_cast<char*>(kartta_) + a, b - a, MADV_DONTNEED);
 }
 

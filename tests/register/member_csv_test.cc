@@ -51,13 +51,13 @@ struct Tulos {
 Tulos tuo(const std::string& teksti, const cVorna& rekisteri = Rekisteri().vorna) {
   Tulos t;
   std::string kaikki;
-  const cTuontiviestit viestit{
-      [](const cTuontiviesti& v, std::string& ulos) {
-        ulos += std::to_string(v.rivi) + " " + std::to_string(v.kentta) + " ";
-        if (v.nayta_arvo) ulos += "\"" + v.arvo + "\" ";
-        ulos += v.viesti + (v.virhe ? "" : " V") + "\n";
-      },
-      [&](const std::string& s) { kaikki += s; }};
+  const cTuontiviestit viestit{[](const cTuontiviesti& v, std::string& ulos) {
+                                 ulos +=
+                                     std::to_string(v.rivi) + " " + std::to_string(v.kentta) + " ";
+                                 if (v.nayta_arvo) ulos += "\"" + v.arvo + "\" ";
+                                 ulos += v.viesti + (v.virhe ? "" : " V") + "\n";
+                               },
+                               [&](const std::string& s) { kaikki += s; }};
   cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit);
   for (std::size_t p = 0; p < kaikki.size();) {
     const std::size_t lf = kaikki.find('\n', p);
@@ -81,14 +81,16 @@ TEST(CsvVienti, HeaderOfLabelsThenEveryMemberInTableOrder) {
             kOtsikkoUtf8 +
                 "7,Kettu Ari,131052-308T,Kettukuja 6,12345,KETTULA,12-1234,,,1996,50.00,30.00,"
                 "Velkaa Villelle\r\n"
-                "3,\xC3\x84m\xC3\xA4 \xC3\x96rkki,,\"Kuja 1, A\",00100,,,,,,25.50,,\"Sanoi \"\"moi\"\"\"\r\n");
+                "3,\xC3\x84m\xC3\xA4 \xC3\x96rkki,,\"Kuja 1, A\",00100,,,,,,25.50,,\"Sanoi "
+                "\"\"moi\"\"\"\r\n");
 
   cCsvMuoto suomi;
   suomi.erotin = ';';
   suomi.bom = true;
   const std::string s = vie(r.vorna, suomi);
   EXPECT_EQ(s.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_NE(s.find("\r\n3;\xC3\x84m\xC3\xA4 \xC3\x96rkki;;Kuja 1, A;00100;"), std::string::npos) << s;
+  EXPECT_NE(s.find("\r\n3;\xC3\x84m\xC3\xA4 \xC3\x96rkki;;Kuja 1, A;00100;"), std::string::npos)
+      << s;
 
   cCsvMuoto latin1;
   latin1.utf8 = false;
@@ -101,7 +103,8 @@ TEST(CsvVienti, HeaderOfLabelsThenEveryMemberInTableOrder) {
 TEST(CsvVienti, StopsWhenTheWriterFails) {
   Rekisteri r({kKettu});
   int kutsuja = 0;
-  EXPECT_FALSE(vie_csv(r.vorna, {}, [&](const std::string&) { return ++kutsuja > 1 ? false : true; }));
+  EXPECT_FALSE(
+      vie_csv(r.vorna, {}, [&](const std::string&) { return ++kutsuja > 1 ? false : true; }));
   EXPECT_EQ(kutsuja, 2);
 }
 
@@ -116,14 +119,15 @@ TEST(CsvOtsikot, LabelsMatchWithoutCaseAndOuterSpaces) {
 TEST(CsvTuonti, ValuesAreSetAsTypedAndColumnsFoundByLabel) {
   // Columns in another order and case, the id ignored, missing columns left
   // empty, a BOM, ';' and a money comma, Latin-1 as it is not UTF-8.
-  const Tulos t = tuo(
-      "\xEF\xBB\xBF LIS\xC4TIETOJA ;tunnus nro;j\xE4senen nimi;Hetu;katuosoite;Postiosoite;"
-      "J\xE4senmaksu mk;Maksettu maksu mk\r\n"
-      "  Velkaa   Villelle ;99;kettu   ari;131052-308t; kettukuja 6;kettula;50;25,50\r\n"
-      "\r\n"
-      ";;;;;;;\r\n"
-      ";;\xC4m\xE4 \xF6rkki;;;;1 000,50;\r\n");
-  EXPECT_EQ(t.viestit, Tekstit{"5 10 \"1 000,50\" Laittomia merkkej\xE4! Talletetaan \"1000.50\". V"});
+  const Tulos t =
+      tuo("\xEF\xBB\xBF LIS\xC4TIETOJA ;tunnus nro;j\xE4senen nimi;Hetu;katuosoite;Postiosoite;"
+          "J\xE4senmaksu mk;Maksettu maksu mk\r\n"
+          "  Velkaa   Villelle ;99;kettu   ari;131052-308t; kettukuja 6;kettula;50;25,50\r\n"
+          "\r\n"
+          ";;;;;;;\r\n"
+          ";;\xC4m\xE4 \xF6rkki;;;;1 000,50;\r\n");
+  EXPECT_EQ(t.viestit,
+            Tekstit{"5 10 \"1 000,50\" Laittomia merkkej\xE4! Talletetaan \"1000.50\". V"});
   EXPECT_EQ(t.jasenet, (Tekstit{"|Kettu Ari|131052-308T|Kettukuja 6||KETTULA||||"
                                 "|50.00|25.50|Velkaa Villelle|",
                                 "|\xC4m\xE4 \xD6rkki|||||||||1000.50|||"}));
@@ -142,7 +146,8 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
       {"Aho,131052-308T,,\nBeta,,,\nGamma,131052-308t,,\n",
        {"4 2 \"131052-308T\" On jo rivillä 2!"_l1}},
       {"Aho,,,\xC5\xA0"
-       "akki\n", {"2 12 \"?akki\" Merkillä U+0160 ei ole Latin-1-muotoa!"_l1}},
+       "akki\n",
+       {"2 12 \"?akki\" Merkillä U+0160 ei ole Latin-1-muotoa!"_l1}},
       {"Aho,,,5 \xE2\x82\xAC\n", {"2 12 \"5 ?\" Merkillä U+20AC ei ole Latin-1-muotoa!"_l1}},
       {"Aho,,,a\x01"
        "b\n",
@@ -196,13 +201,14 @@ TEST(CsvTuonti, WarningsChangeValuesButStopNothing) {
       "Beta,010190,,\n"
       "Gamma,010190,,\n"_l1;
   const Tulos t = tuo(teksti, r.vorna);
-  EXPECT_EQ(t.viestit,
-            (Tekstit{"2 1 \"Aho Aino\" On jo ennestään jäsenellä #4, lisätään silti. V"_l1,
-                     "2 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
-                     "2 6 \"(09) 123\" Vääriä merkkejä! Talletetaan \"09 123\". V"_l1,
-                     "2 12 \"rivi  ja | toinen\" Rivinvaihto tai sarkain muutettu välilyönniksi. V"_l1,
-                     "2 12 \"rivi  ja | toinen\" Merkki | muutettu merkiksi /. V",
-                     "5 2 \"010190\" On jo rivillä 4, lisätään silti. V"_l1}));
+  EXPECT_EQ(
+      t.viestit,
+      (Tekstit{"2 1 \"Aho Aino\" On jo ennestään jäsenellä #4, lisätään silti. V"_l1,
+               "2 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
+               "2 6 \"(09) 123\" Vääriä merkkejä! Talletetaan \"09 123\". V"_l1,
+               "2 12 \"rivi  ja | toinen\" Rivinvaihto tai sarkain muutettu välilyönniksi. V"_l1,
+               "2 12 \"rivi  ja | toinen\" Merkki | muutettu merkiksi /. V",
+               "5 2 \"010190\" On jo rivillä 4, lisätään silti. V"_l1}));
   EXPECT_EQ(t.virheita, 0);
   ASSERT_EQ(t.jasenet.size(), 3u);
   EXPECT_EQ(t.jasenet[0], "|Aho Aino|131052-308T||||09 123||||||rivi ja / toinen|");
@@ -234,8 +240,8 @@ void TarkistaPaloina(int n, std::size_t palan_koko) {
     const bool koodi = std::count(samat.begin(), samat.end(), i) > 0;
     talletetut.push_back("|Nimi " + std::to_string(i) + "|" + (koodi ? "131052-308T" : "") +
                          "||||||||||" + talletettu + "|");
-    teksti += "Nimi " + std::to_string(i) + "," + (koodi ? "131052-308T" : "") + ",\"" + raaka +
-              "\"\r\n";
+    teksti +=
+        "Nimi " + std::to_string(i) + "," + (koodi ? "131052-308T" : "") + ",\"" + raaka + "\"\r\n";
     rivi += 1 + vaihtoja;
   }
   const Tulos t = tuo(teksti);

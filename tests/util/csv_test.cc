@@ -81,7 +81,7 @@ TEST(CsvLuku, RecordsAndLineEnds) {
       {"\"rivi\r\nrivi\",x\r\nseuraava\r\n", ',', {{"rivi\r\nrivi", "x"}, {"seuraava"}}},
       {"\"\",\"\"\n", ',', {{"", ""}}},
       {"5\" levy,x\n", ',', {{"5\" levy", "x"}}},  // a quote inside an unquoted field
-      {"a\rb,c\n", ',', {{"a\rb", "c"}}},        // a CR that ends no line belongs to the value
+      {"a\rb,c\n", ',', {{"a\rb", "c"}}},          // a CR that ends no line belongs to the value
       {"\"a\"\r\n", ',', {{"a"}}},
       {"\"a\"", ',', {{"a"}}},
   };
@@ -115,7 +115,7 @@ TEST(CsvLuku, BrokenQuotesAreReportedWithTheirField) {
 }
 
 TEST(CsvLuku, WrittenFieldsReadBackExactly) {
-  const std::vector<std::string> arvot = {"",         "tavallinen", "a,b;c",   "\"",
+  const std::vector<std::string> arvot = {"",          "tavallinen",   "a,b;c",    "\"",
                                           "\"\"x\"\"", "r1\r\nr2\nr3", " reunat ", "J\xE4sen"};
   for (char erotin : {',', ';'}) {
     std::string teksti;
@@ -145,13 +145,13 @@ TEST(CsvMerkisto, Utf8Validity) {
       {"", true},
       {pitka_ascii + "J\xC3\xA4sen" + pitka_ascii, true},
       {"\xE2\x82\xAC \xC5\xA0 \xF0\x9F\x98\x80", true},  // € Š and an emoji
-      {pitka_ascii + "J\xE4sen", false},                  // Latin-1
-      {"\xC3", false},                                    // cut short
+      {pitka_ascii + "J\xE4sen", false},                 // Latin-1
+      {"\xC3", false},                                   // cut short
       {"\xC3\x28", false},
-      {"\x80", false},                  // a lone continuation byte
-      {"\xC0\xAF", false},              // an overlong form
-      {"\xED\xA0\x80", false},          // a surrogate
-      {"\xF4\x90\x80\x80", false},      // beyond U+10FFFF
+      {"\x80", false},              // a lone continuation byte
+      {"\xC0\xAF", false},          // an overlong form
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
       {std::string("a\0b", 3), true},
   };
   for (const Tapaus& t : tapaukset) EXPECT_EQ(csv::on_utf8(t.teksti), t.kelpaa) << t.teksti;
