@@ -236,7 +236,7 @@ def check_tasks(build, size):
         with open(out_path, "wb") as out:
             r = measure(cmd, size.dir, stdin_path, PROGRAM_ENV, stdout=out)
         with open(out_path, "rb") as f:
-            text = f.read().decode("cp850").replace("\r", "")
+            text = f.read().decode("utf-8").replace("\r", "")
         os.remove(out_path)
         if r.status != 0:
             fail("%s at %d: exit status %d" % (task, n, r.status))

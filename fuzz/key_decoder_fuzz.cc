@@ -50,11 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (u < 0x20 || u == 0x7F) std::abort();
   }
 
+  // Written text never sends a control character: no C0 byte but the line
+  // ends, no C1 byte in a single-byte set, nothing above ASCII in kAscii.
   std::string shown;
   platform::OutputEncoder(charset).encode(bytes, shown);
   for (char c : shown) {
     unsigned char u = static_cast<unsigned char>(c);
     if ((u < 0x20 && u != '\r' && u != '\n') || u == 0x7F) std::abort();
+    if (charset != Charset::kUtf8 && u >= 0x80 && u < 0xA0) std::abort();
+    if (charset == Charset::kAscii && u >= 0x80) std::abort();
   }
   return 0;
 }

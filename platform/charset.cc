@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -100,15 +101,36 @@ Charset charset_from_codeset(std::string_view codeset) {
   return Charset::kAscii;
 }
 
-Charset detect_charset() {
-  const char* before = std::setlocale(LC_ALL, nullptr);
-  std::string saved = before ? before : "C";
-  Charset result = Charset::kAscii;
-  if (std::setlocale(LC_ALL, "")) {
-    const char* codeset = nl_langinfo(CODESET);
-    result = charset_from_codeset(codeset ? codeset : "");
+Charset charset_for_locale(std::string_view name, std::string_view codeset) {
+  if (name.empty() || name == "C" || name == "POSIX") return Charset::kUtf8;
+  if (codeset.empty()) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return Charset::kUtf8;
+    codeset = name.substr(dot + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
   }
-  std::setlocale(LC_ALL, saved.c_str());
+  return charset_from_codeset(codeset);
+}
+
+Charset detect_charset() {
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before ? before : "C";
+  Charset result;
+  if (const char* name = std::setlocale(LC_CTYPE, "")) {
+    const std::string locale = name;
+    const char* codeset = nl_langinfo(CODESET);
+    result = charset_for_locale(locale, codeset ? codeset : "");
+  } else {
+    // The system lacks the locale: the name the environment gives, looked
+    // up in the order the C library looks it up.
+    const char* env = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      env = std::getenv(var);
+      if (env && *env) break;
+    }
+    result = charset_for_locale(env ? env : "", "");
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
   return result;
 }
 
@@ -156,7 +178,7 @@ OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
     } else if (charset == Charset::kUtf8) {
       append_utf8(dos_glyph(byte), s);
     } else if (charset == Charset::kAscii) {
-      s.push_back(control ? (b == 0 ? ' ' : '?') : static_cast<char>(b));
+      s.push_back(b == 0 ? ' ' : control || b >= 0x80 ? '?' : static_cast<char>(b));
     } else {
       char32_t c = dos_glyph(byte);
       bool fits = c < 0x100 && (c < 0x80 || c >= 0xA0) &&
@@ -273,7 +295,7 @@ std::string text_to_cp850(std::string_view typed, Charset charset) {
   for (char ch : typed) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (charset == Charset::kAscii) {
-      if (b >= 0x20 && b != 0x7F) out.push_back(ch);
+      if (b >= 0x20 && b < 0x7F) out.push_back(ch);
       continue;
     }
     char32_t c = charset == Charset::kUtf8 ? utf8.feed(b) : decode_single_byte(b, charset);

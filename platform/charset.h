@@ -10,16 +10,22 @@ namespace platform {
 
 enum class Charset {
   kUtf8,
-  kAscii,   // plain ASCII / POSIX: CP850 bytes pass unchanged
+  kAscii,   // plain ASCII, and sets not known here: only ASCII is shown and typed
   kLatin1,  // ISO-8859-1
   kLatin9,  // ISO-8859-15
 };
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE,
-// LANG). The process's own locale is left at "C". A set not known here is
-// treated as kAscii.
+// LANG), taken as modern runtimes take it: the C and POSIX locales (and no
+// locale at all) mean UTF-8. The process's own locale is left at "C".
 Charset detect_charset();
-// The set for a codeset name as nl_langinfo(CODESET) gives it.
+// The set for the locale called name, whose codeset nl_langinfo(CODESET)
+// gives; codeset empty when the system does not have that locale, in which
+// case its name tells the set ("fi_FI.ISO-8859-1" is Latin-1; a name without
+// a codeset means UTF-8).
+Charset charset_for_locale(std::string_view name, std::string_view codeset);
+// The set for a codeset name as nl_langinfo(CODESET) gives it. A set not
+// known here is kAscii.
 Charset charset_from_codeset(std::string_view codeset);
 
 // The character a DOS screen shows for the CP850 byte b: the letters and
@@ -38,8 +44,9 @@ void append_utf8(char32_t c, std::string& out);
 // Converts CP850 text into the bytes a terminal of the given set shows as
 // the same characters. The line ends '\n' and CR LF pass unchanged; every
 // other control byte (a lone '\r' too) becomes its glyph ('?' where the set
-// has no such character), so no control sequence can come from text. One
-// table lookup per byte.
+// has no such character), so no control sequence can come from text: no C0
+// or C1 control character is ever sent, in any set. One table lookup per
+// byte.
 class OutputEncoder {
  public:
   explicit OutputEncoder(Charset charset);
@@ -79,7 +86,8 @@ class Utf8Decoder {
 };
 
 // Converts a line of text typed in the terminal's set into CP850: characters
-// without a CP850 form and control bytes are left out.
+// without a CP850 form (in kAscii every byte from 0x80 up) and control bytes
+// are left out.
 std::string text_to_cp850(std::string_view typed, Charset charset);
 
 }  // namespace platform

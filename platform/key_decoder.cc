@@ -209,8 +209,7 @@ void KeyDecoder::ground(unsigned char b, std::string& keys) {
   int d = -1;
   switch (charset_) {
     case Charset::kAscii:
-      d = b;  // the console's own bytes, as output sends them
-      break;
+      break;  // no character of the set lies above ASCII
     case Charset::kUtf8: {
       char32_t c = utf8_.feed(b);
       if (c != Utf8Decoder::kMore && c != Utf8Decoder::kInvalid) d = cp850_from_unicode(c);

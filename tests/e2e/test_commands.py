@@ -186,7 +186,7 @@ class Printouts(unittest.TestCase):
             self.assertEqual(r.status, 0, r)
             self.assertIn("\n5. Päivitä jäsenmaksuja\n=======================\n\n"
                           "Ei toimi vielä! \nPaina jotakin!\n", r.text)
-            self.assertIn(b"Ei toimi viel\x84! ", r.raw)
+            self.assertIn("Ei toimi vielä! ".encode(), r.raw)
             self.assertNotIn("Tiedot talletettu", r.text)
             self.assertEqual(w.read("j.dat"), before)
             self.assertFalse(w.exists("j.bak"))

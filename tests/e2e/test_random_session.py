@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import Workdir, keys_bytes  # noqa: E402
 
 ENTER = b"\r"
 ESC = b"\x1b"
@@ -47,11 +47,6 @@ DEFINITIONS = ["\\{Kettu Ari\\}ka\\/", "\\{Mäkitie 3\\}mt\\/", "\\{HÄMEENLINNA
                "\\{\\}ka\\/", "\\?", "\\{Öljy\\}ö\\/", "\\{x" * 3]
 ABBREVIATIONS = ["ka ", "mt ", "hl ", "ö "]
 SPECIAL_ANSWERS = ["q", "^", ",", ".", "?", "Q", ""]
-
-
-def latin1_keys(text):
-    """Latin-1 text as a DOS keyboard sends it (code page 850)."""
-    return text.encode("cp850")
 
 
 def identity_code(rng):
@@ -91,7 +86,7 @@ class KeyStream:
     def text(self, s):
         s = s.replace("0", "")  # 0 is kept for the final sequence
         if s:
-            self.add(latin1_keys(s), len(s))
+            self.add(keys_bytes(s), len(s))
 
     def esc(self):
         # Esc on its own: the decoder takes Esc followed by anything but '['
@@ -148,7 +143,7 @@ class KeyStream:
         for _ in range(r.randint(1, 12)):
             choice = r.randrange(8)
             if choice < 3:
-                self.add(latin1_keys(r.choice("123456789ABCabc")))
+                self.add(keys_bytes(r.choice("123456789ABCabc")))
                 self.text(r.choice(["*", "k*", "kettu*", "*ä*", "?" * 5, "1*", "a", ""]))
                 self.add(ENTER)
             elif choice < 5:

@@ -209,11 +209,23 @@ class PipeTest(unittest.TestCase):
         self.assertIn(b"tulos 2: 4D E4 6B 69", out)
         self.assertEqual(codes(out), ["0078", "0071"])
 
-    def test_ascii_locale_gets_the_console_bytes_unchanged(self):
-        status, out = run_piped(b"\x84q", lang="C")
-        self.assertEqual(status, 0)
-        self.assertTrue(out.startswith(b"J\x84senrekisteri\r\n"))
-        self.assertEqual(codes(out), ["00E4", "0071"])
+    def test_the_c_locale_means_utf8_and_a_latin_locale_keeps_its_set(self):
+        # The name's control bytes are shown: ESC as the arrow glyph and
+        # 0x01 as the face, or '?' where the set has no such character.
+        for lang, encoding, name in [("C", "utf-8", "Matti\u2190[2J\u263a"),
+                                     ("POSIX", "utf-8", "Matti\u2190[2J\u263a"),
+                                     ("fi_FI.ISO-8859-1", "latin-1", "Matti?[2J?")]:
+            with self.subTest(lang=lang):
+                keys = "ä".encode(encoding) + b"\x9b\x84q"
+                status, out = run_piped(keys, lang=lang)
+                self.assertEqual(status, 0)
+                expected = "Jäsenrekisteri\r\nNimi: " + name + "\r\n"
+                self.assertTrue(out.startswith(expected.encode(encoding)), out)
+                # No C1 control byte reaches the output in a single-byte set.
+                if encoding == "latin-1":
+                    self.assertFalse(any(0x80 <= b < 0xA0 for b in out), out)
+                # The stray C1 bytes typed are no keys.
+                self.assertEqual(codes(out), ["00E4", "0071"])
 
 
 if __name__ == "__main__":

@@ -17,10 +17,11 @@ and reads back files and exit statuses:
             assert t.wait_exit() == 0
         w.read("jasenet.dat")                    # Latin-1 text of a file
 
-Through pipes the program runs with LC_ALL=C, so its output is the raw
-DOS code page 850 bytes; r.text is that output decoded, with the terminal
+Through pipes the program runs with LC_ALL=C, which it takes for UTF-8, as
+keys and as output; r.text is the output decoded, with the terminal
 control sequences and carriage returns taken out (r.raw keeps the bytes).
-In tmux it runs in an 80-column UTF-8 terminal (tests/e2e/tmux.py).
+keys_bytes gives the bytes that typing a text sends. In tmux it runs in an
+80-column UTF-8 terminal (tests/e2e/tmux.py).
 
 Workdir(help=False) leaves the help file out. The program also looks for
 its help file beside itself, so then it is run from a copy of the binary in
@@ -63,8 +64,14 @@ class Result:
 
 
 def screen_text(raw):
-    """CP850 output bytes as text without control sequences and CRs."""
-    return _CONTROL.sub("", raw.decode("cp850")).replace("\r", "")
+    """UTF-8 output bytes as text without control sequences and CRs."""
+    return _CONTROL.sub("", raw.decode("utf-8")).replace("\r", "")
+
+
+def keys_bytes(keys):
+    """The bytes typing keys (str) sends to the program under LC_ALL=C,
+    or keys as they are when they are bytes already."""
+    return keys if isinstance(keys, bytes) else keys.encode("utf-8")
 
 
 class Workdir:
@@ -114,10 +121,9 @@ class Workdir:
         return [self.program] + [str(a) for a in args]
 
     def run(self, args=(), keys="", timeout=20):
-        """Runs the program with the keys (str as Latin-1 text, converted to
-        the code page 850 a DOS keyboard sends, or bytes as they are) on
-        standard input, which then ends. Returns a Result."""
-        data = keys if isinstance(keys, bytes) else keys.encode("cp850")
+        """Runs the program with the keys (str as typed text, or bytes as
+        they are) on standard input, which then ends. Returns a Result."""
+        data = keys_bytes(keys)
         env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
         proc = subprocess.run(self.command(args), input=data, cwd=self.path, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -185,8 +191,8 @@ class Running:
             return screen_text(bytes(self._raw))
 
     def send(self, keys):
-        """Types keys (str as Latin-1 text, or bytes)."""
-        data = keys if isinstance(keys, bytes) else keys.encode("cp850")
+        """Types keys (str as typed text, or bytes)."""
+        data = keys_bytes(keys)
         self.proc.stdin.write(data)
         self.proc.stdin.flush()
 

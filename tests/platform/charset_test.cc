@@ -57,25 +57,37 @@ TEST(Charset, ControlBytesAreShownAsDosGlyphs) {
   EXPECT_EQ(encode(Charset::kUtf8, "a\r\nb\n"), "a\r\nb\n");
   EXPECT_EQ(encode(Charset::kUtf8, "Matti\rX\r"), "Matti\xe2\x99\xaaX\xe2\x99\xaa");
   EXPECT_EQ(encode(Charset::kAscii, "Matti\rX"), "Matti?X");
-  // No control byte but the line end survives in any set.
+  // No control character but the line end survives in any set: no C0 byte,
+  // no C1 byte in the single-byte sets, no C1 character in UTF-8.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
   for (Charset cs : {Charset::kUtf8, Charset::kAscii, Charset::kLatin1, Charset::kLatin9}) {
-    std::string all;
-    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    std::string out = encode(cs, all);
-    bool latin = cs == Charset::kLatin1 || cs == Charset::kLatin9;
+    const std::string out = encode(cs, all);
     for (char c : out) {
-      unsigned char u = static_cast<unsigned char>(c);
-      bool control = u < 0x20 || u == 0x7F || (latin && u >= 0x80 && u < 0xA0);
-      if (control) {
-        EXPECT_TRUE(u == '\r' || u == '\n') << "byte " << int(u);
+      const unsigned char u = static_cast<unsigned char>(c);
+      const bool c0 = (u < 0x20 && u != '\r' && u != '\n') || u == 0x7F;
+      EXPECT_FALSE(c0) << "byte " << int(u);
+      if (cs != Charset::kUtf8) {
+        EXPECT_FALSE(u >= 0x80 && u < 0xA0) << "byte " << int(u);
+      }
+      if (cs == Charset::kAscii) {
+        EXPECT_LT(u, 0x80) << "byte " << int(u);
+      }
+    }
+    if (cs == Charset::kUtf8) {
+      platform::Utf8Decoder d;
+      for (char c : out) {
+        const char32_t ch = d.feed(static_cast<unsigned char>(c));
+        EXPECT_NE(ch, platform::Utf8Decoder::kInvalid);
+        EXPECT_FALSE(ch >= 0x80 && ch < 0xA0) << "character " << std::hex << static_cast<unsigned>(ch);
       }
     }
   }
 }
 
 TEST(Charset, AsciiAndLatinSets) {
-  // Plain ASCII: CP850 bytes unchanged, control bytes as '?'.
-  EXPECT_EQ(encode(Charset::kAscii, "J\x84sen\x1b"), "J\x84sen?");
+  // Plain ASCII: everything beyond it and the control bytes as '?'.
+  EXPECT_EQ(encode(Charset::kAscii, "J\x84sen\x1b\x9b"), "J?sen??");
   // Latin-1: letters by their Latin-1 bytes, graphics without a form as '?'.
   EXPECT_EQ(encode(Charset::kLatin1, "J\x84sen \xcd\x14\x15"), "J\xe4sen ?\xb6\xa7");
   // Latin-9 has no currency sign (CP850 0xCF) where Latin-1 has it.
@@ -120,18 +132,51 @@ TEST(Charset, CodesetNames) {
   for (const Case& c : cases) EXPECT_EQ(platform::charset_from_codeset(c.name), c.cs) << c.name;
 }
 
+TEST(Charset, LocalesAndTheirSets) {
+  struct Case {
+    const char* name;
+    const char* codeset;  // "" when the system lacks the locale
+    Charset cs;
+  } cases[] = {
+      {"C", "ANSI_X3.4-1968", Charset::kUtf8},
+      {"POSIX", "ANSI_X3.4-1968", Charset::kUtf8},
+      {"", "", Charset::kUtf8},
+      {"C.UTF-8", "UTF-8", Charset::kUtf8},
+      {"fi_FI.ISO-8859-1", "ISO-8859-1", Charset::kLatin1},
+      {"fi_FI@euro", "ISO-8859-15", Charset::kLatin9},
+      {"en_US", "ANSI_X3.4-1968", Charset::kAscii},
+      {"ru_RU.KOI8-R", "KOI8-R", Charset::kAscii},
+      // Locales the system does not have: the name tells the set.
+      {"fi_FI.ISO-8859-15@euro", "", Charset::kLatin9},
+      {"fi_FI.iso88591", "", Charset::kLatin1},
+      {"fi_FI.UTF-8", "", Charset::kUtf8},
+      {"fi_FI", "", Charset::kUtf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::charset_for_locale(c.name, c.codeset), c.cs) << c.name << " " << c.codeset;
+  }
+}
+
 TEST(Charset, DetectionLeavesTheProcessLocaleAtC) {
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_EQ(platform::detect_charset(), Charset::kUtf8);
-  EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
-  setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(platform::detect_charset(), Charset::kAscii);
+  struct Case {
+    const char* lc_all;
+    Charset cs;
+  } cases[] = {{"C.UTF-8", Charset::kUtf8},
+               {"C", Charset::kUtf8},
+               {"POSIX", Charset::kUtf8},
+               {"fi_FI.ISO-8859-1", Charset::kLatin1}};
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.lc_all, 1);
+    EXPECT_EQ(platform::detect_charset(), c.cs) << c.lc_all;
+    EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+  }
   unsetenv("LC_ALL");
 }
 
 TEST(Charset, TypedLinesToCp850) {
   EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\t\xe2\x82\xac!", Charset::kUtf8), "M\x84ki!");
-  EXPECT_EQ(platform::text_to_cp850("M\xe4ki\x1b", Charset::kLatin1), "M\x84ki");
+  EXPECT_EQ(platform::text_to_cp850("M\xe4ki\x1b\x9b", Charset::kLatin1), "M\x84ki");
+  EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\x84", Charset::kAscii), "Mki");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(KeyDecoder, LettersBecomeCp850Bytes) {
       {"UTF-8 broken by Esc", Charset::kUtf8, "\xc3\x1b[A", ext(0x48)},
       {"Latin-1", Charset::kLatin1, "\xe4\xf6\xc5\x85", "\x84\x94\x8f"},
       {"Latin-9 euro has no form", Charset::kLatin9, "\xa4\xe4", "\x84"},
-      {"ASCII locale: bytes as they are", Charset::kAscii, "\x84\x94", "\x84\x94"},
+      {"ASCII: bytes above it are no characters", Charset::kAscii, "a\x84\x9b\xc3\xa4z", "az"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.in, true, c.charset), c.out) << c.name;
 }
