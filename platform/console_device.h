@@ -33,6 +33,9 @@ class ConsoleDevice {
   virtual void move_cursor(int column, int row) = 0;
   // The cursor position as the device knows it.
   virtual void cursor_position(int& column, int& row) = 0;
+  // The window's size now: its columns, and its rows (0 when the screen has
+  // no bottom, as when the output is not a terminal).
+  virtual void screen_size(int& columns, int& rows) = 0;
   // Drops keys typed ahead (does nothing when input is not a terminal).
   virtual void discard_pending_input() = 0;
   // Sends buffered output on. Done before every key read and at every exit.

@@ -131,6 +131,7 @@ class Terminal : public ConsoleDevice {
   void clear_screen() override;
   void move_cursor(int column, int row) override;
   void cursor_position(int& column, int& row) override;
+  void screen_size(int& columns, int& rows) override;
   void discard_pending_input() override;
   void flush() override;
 
@@ -470,6 +471,12 @@ void Terminal::cursor_position(int& column, int& row) {
   if (!position_known_) query_cursor();
   column = tracker_.column();
   row = tracker_.row();
+}
+
+void Terminal::screen_size(int& columns, int& rows) {
+  check_resize();
+  columns = tracker_.columns();
+  rows = tracker_.rows();
 }
 
 // Asks the terminal where the cursor is (ESC [ 6 n, answered by

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "util/console.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
 #include "util/text.h"
@@ -67,6 +69,15 @@ void valmistele(char* rivi) {
 
 bool on_q(const char* s) { return (s[0] == 'q' || s[0] == 'Q') && s[1] == '\0'; }
 
+// Lines on a page: SIVUN_RIVIT, or in a window shorter than the 25 rows they
+// are made for, as many as leave the pause line and the line before the
+// page on the screen, so that the page's top never scrolls away unread.
+int sivun_rivit() {
+  const int rivit = ikkunan_korkeus();
+  if (rivit <= 0 || rivit >= SIVUN_RIVIT + 2) return SIVUN_RIVIT;
+  return std::max(rivit - 2, 1);
+}
+
 }  // namespace
 
 const char* help_tiedosto = nullptr;
@@ -101,7 +112,7 @@ int tulosta_rivi(const char* rivi, int pituus) {
   kirjoita_osa(rivi, pituus);
   if (rivi[pituus - 1] == '\n') {
     ++rivilaskuri;
-    if (rivilaskuri >= SIVUN_RIVIT) return sivun_vaihto(0);
+    if (rivilaskuri >= sivun_rivit()) return sivun_vaihto(0);
   }
   return 0;
 }

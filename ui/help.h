@@ -6,14 +6,15 @@
 // line beginning with '#' is a page break. Headers are matched against a key
 // with wildcards, ignoring letter case, comments and extra spaces. Text is
 // Latin-1 in the file and shown in the console's code page, 23 lines a page
-// with the pause "Jatka RETURN >".
+// (in a window shorter than 25 rows, two fewer than it has rows) with the
+// pause "Jatka RETURN >".
 //
 // All output goes to the console through the line-input layer's writers, in
 // the same stream as every other screen text; answers are read through the
 // keyboard line input.
 #include <cstdio>
 
-// Lines on one page before the pause.
+// Lines on one page before the pause, on a screen of 25 rows or more.
 constexpr int SIVUN_RIVIT = 23;
 
 // --- State of the help module (one for the whole program) ---

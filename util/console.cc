@@ -9,7 +9,12 @@
 #include "platform/console_device.h"
 #include "util/text.h"
 
-int max_x = 79;
+namespace {
+// The 80 columns of the screen: no character in column 79.
+constexpr int MAX_X_80 = 79;
+}  // namespace
+
+int max_x = MAX_X_80;
 int max_y = 50;
 int kursori_x = 0;
 int kursori_y = 0;
@@ -20,6 +25,29 @@ namespace {
 constexpr int KIRJOITA_ENINTAAN = 299;
 
 constexpr int laajennettu(int scan) { return scan * 256; }
+
+// The window width max_x was last set from.
+int tunnettu_leveys = 0;
+
+// The usable width follows the window: at most the 80 columns (max_x 79),
+// in a narrower window one column less than it has, so that nothing is
+// written into its last column and the terminal never wraps or scrolls by
+// itself. A new width sets the limit afresh; otherwise a limit that kursori
+// raised stays, but never beyond the window's last column. Returns that
+// last column (0-based).
+int seuraa_leveytta(platform::ConsoleDevice& laite) {
+  int sarakkeet = 0;
+  int rivit = 0;
+  laite.screen_size(sarakkeet, rivit);
+  const int reuna = std::max(sarakkeet - 1, 0);
+  if (sarakkeet != tunnettu_leveys) {
+    tunnettu_leveys = sarakkeet;
+    max_x = std::min(MAX_X_80, reuna);
+  } else if (max_x > reuna) {
+    max_x = reuna;
+  }
+  return reuna;
+}
 
 // The key map: (code from the console, code delivered), searched from the top.
 struct Nappainkartta {
@@ -84,6 +112,7 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
 // disturbs a caller's own cutting loop.
 void kirjoita_rivit(const char* teksti, std::size_t n) {
   platform::ConsoleDevice& laite = platform::console_device();
+  seuraa_leveytta(laite);
   const char* p = teksti;
   const char* loppu = teksti + n;
   for (;;) {
@@ -149,29 +178,41 @@ int kirjoita(const char* teksti) {
 }
 
 int siirry(int x, int y) {
+  platform::ConsoleDevice& laite = platform::console_device();
+  seuraa_leveytta(laite);
   if (x > max_x) x = max_x;
   if (y > max_y) y = max_y;
-  platform::console_device().move_cursor(x + 1, y + 1);
+  laite.move_cursor(x + 1, y + 1);
   kursori_x = x;
   kursori_y = y;
   return 0;
 }
 
 int nayton_koko(int& leveys, int& korkeus) {
+  seuraa_leveytta(platform::console_device());
   leveys = max_x;
   korkeus = max_y;
   return 0;
 }
 
 int kursori(int& x, int& y) {
+  platform::ConsoleDevice& laite = platform::console_device();
   int sarake = 1;
   int rivi = 1;
-  platform::console_device().cursor_position(sarake, rivi);
+  laite.cursor_position(sarake, rivi);
+  const int reuna = seuraa_leveytta(laite);
   x = sarake - 1;
   y = rivi - 1;
-  if (x > max_x) max_x = x;
+  if (x > max_x) max_x = std::min(x, reuna);
   if (y > max_y) max_y = y;
   return 0;
+}
+
+int ikkunan_korkeus() {
+  int sarakkeet = 0;
+  int rivit = 0;
+  platform::console_device().screen_size(sarakkeet, rivit);
+  return rivit;
 }
 
 int kursorin_x() {

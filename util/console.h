@@ -4,6 +4,9 @@
 // Text handed to this layer is Latin-1; the Finnish letters are converted to
 // the DOS code page on output and back on key input. No character is ever
 // written in column max_x or beyond, so the console never wraps by itself.
+// max_x follows the window's width: 79 (80 columns) in a window that wide
+// or wider, one less than its columns in a narrower one, set afresh when
+// the width changes.
 #include <ostream>
 #include <streambuf>
 
@@ -22,7 +25,7 @@ constexpr int KOODI_ALT_BACKSPACE = 0x19;
 constexpr int KOODI_ESC = 0x1B;
 
 // Screen state.
-extern int max_x;      // 79: no character in column max_x or beyond
+extern int max_x;      // 79: no character in column max_x or beyond (see above)
 extern int max_y;      // 50: row limit for cursor moves
 extern int kursori_x;  // cursor column as last known, 0-based
 extern int kursori_y;  // cursor row as last known, 0-based
@@ -39,8 +42,11 @@ int kirjoita(const char* teksti);
 int siirry(int x, int y);
 int nayton_koko(int& leveys, int& korkeus);
 // Reads the real cursor position (0-based), raising max_x / max_y when it lies
-// beyond them.
+// beyond them (max_x never beyond the window's last column).
 int kursori(int& x, int& y);
+// The window's height in rows; 0 when the screen has no bottom (the output
+// is not a terminal).
+int ikkunan_korkeus();
 int kursorin_x();
 int kursorin_y();
 int avaa_naytto();

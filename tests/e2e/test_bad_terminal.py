@@ -201,6 +201,10 @@ class TmuxTerminalTest(unittest.TestCase):
                     t.send_text(word + (" " if word != words[-1] else ""))
                     t.resize(*size)
                     time.sleep(0.1)
+                # The last word was typed at 45 columns, where the line is
+                # cut at the window's edge; the next key (End changes
+                # nothing) redraws it at the width of now.
+                t.send_keys("End")
                 t.wait_for(lambda s: "Ääpeli" in s.replace("\n", ""))
                 # Editing keys still work after the resizes.
                 t.send_keys("Home", "Delete")
@@ -241,6 +245,8 @@ class TmuxTerminalTest(unittest.TestCase):
                 t.wait_for("Valitse:")
                 t.send_text("1")
                 t.wait_for("Jäsenen nimi")
+                # The line ends before the window's edge: of the name, what
+                # fits in the 19 columns after the prompt but the cursor's.
                 t.send_text("Äijälä Kaarlo Kustaa Fredrik Wilhelm")
                 expected = KETTU.replace("Kettukuja 6", "Kettukuja 6 B")
                 t.send_keys("Enter")
@@ -257,8 +263,7 @@ class TmuxTerminalTest(unittest.TestCase):
                 self.assertEqual(t.wait_exit(), 0, t.capture())
                 lines = records(w)
                 self.assertEqual(lines[0], expected)
-                self.assertEqual(lines[1].split("|")[:2],
-                                 ["2", "Äijälä Kaarlo Kustaa Fredrik Wilhelm"])
+                self.assertEqual(lines[1].split("|")[:2], ["2", "Äijälä Kaarlo Kust"])
 
     def test_interrupt_suspend_and_quit_keys_neither_end_nor_lose(self):
         signal_keys = ["C-c", "C-z", "C-\\"]

@@ -109,6 +109,20 @@ void MemoryConsole::cursor_position(int& column, int& row) {
   row = row_ + 1;
 }
 
+void MemoryConsole::screen_size(int& columns, int& rows) {
+  columns = columns_;
+  rows = rows_;
+}
+
+void MemoryConsole::resize(int columns, int rows) {
+  columns_ = std::max(columns, 1);
+  rows_ = std::max(rows, 1);
+  screen_.resize(static_cast<std::size_t>(rows_));
+  for (auto& r : screen_) r.resize(static_cast<std::size_t>(columns_), ' ');
+  col_ = std::min(col_, columns_);
+  row_ = std::min(row_, rows_ - 1);
+}
+
 void MemoryConsole::discard_pending_input() { ++discards_; }
 
 namespace {

@@ -23,7 +23,9 @@
 //
 //   EXPECT_THROW(lue_koodi(), platform::InputExhausted);
 //
-// The screen is `columns` x `rows` (80 x 25 by default). Writing a character
+// The screen is `columns` x `rows` (80 x 25 by default), and screen_size
+// reports that size; resize() changes it, as a window resized by its user
+// (the text stays where it stood, cut at the new edges). Writing a character
 // in the last column leaves the cursor after it; the next character wraps to
 // the next row. A line end ('\n', or CR LF within one write) moves to column
 // 1 of the next row, as on the terminal. Below the last row the screen
@@ -63,6 +65,7 @@ class MemoryConsole : public ConsoleDevice {
   // "<goto C,R>" (1-based) for a cursor move.
   const std::string& transcript() const { return transcript_; }
   void clear_output();
+  void resize(int columns, int rows);
   // Row r (0-based) of the screen, trailing spaces removed.
   std::string screen_row(int r) const;
   // 1-based position, as cursor_position gives it.
@@ -79,6 +82,7 @@ class MemoryConsole : public ConsoleDevice {
   void clear_screen() override;
   void move_cursor(int column, int row) override;
   void cursor_position(int& column, int& row) override;
+  void screen_size(int& columns, int& rows) override;
   void discard_pending_input() override;
   void flush() override { ++flushes_; }
 

@@ -158,6 +158,26 @@ TEST_F(HelpTest, LongTopicPausesAfterEachFullPage) {
   EXPECT_EQ(con_->pending_input(), 0u);
 }
 
+TEST_F(HelpTest, AWindowShorterThan25RowsPausesTwoRowsBeforeItsBottom) {
+  cHelp& ohje = ohje_tiedostolla({"[SISÄLLYS]"_l1, "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                  "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+                                  "20", "21", "22", "23", "24", "25", "26", "27", "28", "29",
+                                  "30"});
+  struct Case {
+    int rivit;
+    int sivulla;
+  } cases[] = {{20, 18}, {24, 22}, {25, 23}, {50, 23}, {3, 1}, {1, 1}};
+  for (const Case& c : cases) {
+    con_->resize(80, c.rivit);
+    con_->clear_output();
+    rivilaskuri = 0;
+    con_->add_line("q");
+    ohje.nayta_help();
+    EXPECT_EQ(con_->output(), "\n\n\n" + numerorivit(1, c.sivulla) + "Jatka RETURN >")
+        << c.rivit << " rows";
+  }
+}
+
 TEST_F(HelpTest, PageBreakLinePausesOnlyWhenSomethingIsOnThePage) {
   cHelp& ohje = ohje_tiedostolla({"[SISÄLLYS]"_l1, "#", "eka", "#", "toka"});
   con_->add_line("");  // the pause of the second '#'

@@ -101,6 +101,48 @@ TEST(Kursori, RaisesTheLimitsWhenTheRealCursorLiesBeyondThem) {
   EXPECT_EQ(max_x, 100);  // limits only grow
 }
 
+TEST(Kirjoita, ClipsBeforeTheLastColumnOfANarrowWindow) {
+  // The usable width is the window's, at most 80 columns: a long line
+  // never reaches the last column, so the window never wraps.
+  struct Case {
+    int sarakkeet;
+    int leveys;
+  } cases[] = {{40, 39}, {60, 59}, {80, 79}, {132, 79}, {1, 0}};
+  for (const Case& c : cases) {
+    ScopedMemoryConsole con(c.sarakkeet, 5);
+    kirjoita(std::string(150, 'x').c_str());
+    kirjoita("\nseuraava");
+    EXPECT_EQ(con->screen_row(0), std::string(static_cast<std::size_t>(c.leveys), 'x'))
+        << c.sarakkeet << " columns";
+    EXPECT_EQ(con->screen_row(1), std::string("seuraava").substr(0, static_cast<std::size_t>(c.leveys)));
+    EXPECT_EQ(max_x, c.leveys);
+    siirry(200, 2);
+    EXPECT_EQ(kursori_x, c.leveys);
+  }
+}
+
+TEST(Kirjoita, TheWidthFollowsAResizedWindow) {
+  ScopedMemoryConsole con(120, 10);
+  con->move_cursor(101, 1);
+  int x, y;
+  kursori(x, y);
+  EXPECT_EQ(max_x, 100);  // raised by the real cursor
+  // A new width sets the limit afresh, the raise included.
+  con->resize(90, 10);
+  kirjoita("");
+  EXPECT_EQ(max_x, 79);
+  con->resize(30, 10);
+  siirry(0, 3);
+  kirjoita(std::string(50, 'y').c_str());
+  EXPECT_EQ(con->screen_row(3), std::string(29, 'y'));
+  EXPECT_EQ(kursori_x, 29);
+  con->resize(60, 10);
+  int leveys, korkeus;
+  nayton_koko(leveys, korkeus);
+  EXPECT_EQ(leveys, 59);
+  EXPECT_EQ(ikkunan_korkeus(), 10);
+}
+
 TEST(TyhjennaNaytto, ClearsAndHomesTheCursor) {
   ScopedMemoryConsole con;
   kirjoita("abc\ndef");

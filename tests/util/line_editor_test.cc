@@ -163,6 +163,18 @@ TEST(Editor, RoomIsCutBeforeTheLastColumn) {
   }
 }
 
+TEST(Editor, RoomEndsAtTheEdgeOfANarrowWindow) {
+  // At 40 columns from column 19 the width is 19: 18 characters, drawn on
+  // the row without ever reaching its last column, so nothing wraps.
+  ScopedMemoryConsole con(40, 5);
+  Edit e = edit(*con, "", {T(std::string(30, 'a')), kHome, T("b"), kEnter}, 200, 19);
+  EXPECT_EQ(e.text, "b" + std::string(17, 'a'));
+  EXPECT_EQ(con->screen_row(0), std::string(19, ' ') + e.text);
+  EXPECT_EQ(con->screen_row(1), "");
+  // A starting text longer than the room is cut to it.
+  EXPECT_EQ(edit(*con, std::string(30, 'c'), {kEnter}, 200, 19).text, std::string(18, 'c'));
+}
+
 TEST(Editor, NoRoomReturnsAtOnceWithTheBufferUntouched) {
   ScopedMemoryConsole con;
   con->add_text("x\r");
