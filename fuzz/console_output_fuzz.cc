@@ -1,7 +1,9 @@
 // Console output written in one piece shows what writing it one character
-// at a time shows, with the same cursor state after; and the terminal
-// encoder gives a long text the bytes and cursor of its pieces encoded one
-// by one. Input: one byte for the screen width, then the text.
+// at a time shows, with the same cursor state after; the terminal encoder
+// gives a long text the bytes and cursor of its pieces encoded one by one;
+// and a pipe's transcript of text written without cursor moves is the
+// encoder's bytes for it. Input: one byte for the screen width, then the
+// text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "platform/charset.h"
 #include "platform/cursor_tracker.h"
+#include "platform/transcript.h"
 #include "tests/support/memory_console.h"
 #include "util/console.h"
 
@@ -56,6 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       i += n - 1;
     }
     if (out != pieces || a.column() != b.column() || a.row() != b.row()) std::abort();
+
+    platform::CursorTracker c(columns, 0), d(columns, 0);
+    platform::Transcript transcript(encoder);
+    std::string direct, transcribed;
+    for (std::size_t i = 0; i < text.size(); i += 7) {
+      const std::string_view piece = std::string_view(text).substr(i, 7);
+      encoder.encode(piece, direct, c);
+      transcript.write(piece, transcribed, d);
+      if (i % 3 == 0) transcript.settle(transcribed);
+    }
+    transcript.end_line(transcribed, d);
+    if (direct != transcribed || c.column() != d.column() || c.row() != d.row()) std::abort();
   }
   return 0;
 }

@@ -16,8 +16,10 @@
 // half-way for 500 ms is dropped.
 //
 // On pipes and files: no terminal modes, no queries and no control
-// sequences in the output (a clear screen only starts a fresh line); keys
-// are the input bytes, decoded the same way; 80 columns and rows without end.
+// sequences in the output (a clear screen only starts a fresh line), and the
+// output is a transcript of the screen, each line written once as it
+// finally stood (platform/transcript.h); keys are the input bytes, decoded
+// the same way; 80 columns and rows without end.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -39,6 +41,7 @@
 #include "platform/cursor_tracker.h"
 #include "platform/escapes.h"
 #include "platform/key_decoder.h"
+#include "platform/transcript.h"
 
 namespace platform {
 namespace {
@@ -155,6 +158,7 @@ class Terminal : public ConsoleDevice {
   bool out_tty_;
   Charset charset_;
   OutputEncoder encoder_;
+  Transcript transcript_;  // the output, when it is not a terminal
   unsigned char erase_ = 0x7F;
   std::unique_ptr<TerminalMode> mode_;
   KeyDecoder decoder_;
@@ -177,6 +181,7 @@ Terminal::Terminal()
       out_tty_(isatty(kOut) == 1),
       charset_(detect_charset()),
       encoder_(charset_),
+      transcript_(encoder_),
       decoder_(charset_),
       position_known_(!(in_tty_ && out_tty_)) {
   if (in_tty_) {
@@ -205,6 +210,7 @@ void Terminal::enter_raw() {
 }
 
 void Terminal::shutdown() {
+  if (!out_tty_) transcript_.end_line(out_, tracker_);
   flush();
   mode_.reset();
   raw_ = false;
@@ -406,6 +412,9 @@ bool Terminal::read_terminal_line(std::string start, std::string& line) {
   line = start + rest;
   tracker_.advance(rest);  // the terminal echoed it
   if (!ended) tracker_.advance("\n");
+  // The echo is on the terminal, not in the output: the output's line
+  // ends where it stood.
+  if (!out_tty_) transcript_.end_line(out_, tracker_);
   return !(ended && line.empty());
 }
 
@@ -442,8 +451,10 @@ void Terminal::write(std::string_view cp850) {
   check_resize();
   if (output_broken_) {
     tracker_.advance(cp850);
-  } else {
+  } else if (out_tty_) {
     encoder_.encode(cp850, out_, tracker_);
+  } else {
+    transcript_.write(cp850, out_, tracker_);
   }
   // After shutdown (static destructors may still write) nothing would send
   // the buffer on later.
@@ -454,15 +465,20 @@ void Terminal::clear_screen() {
   if (out_tty_) {
     out_ += escapes::kClearScreen;
   } else if (tracker_.column() != 1) {
-    out_ += '\n';  // a fresh line for the next screen's text
+    transcript_.write("\n", out_, tracker_);  // a fresh line for the next screen's text
   }
   tracker_.move(1, 1);
+  if (!out_tty_) transcript_.end_line(out_, tracker_);
   position_known_ = true;
 }
 
 void Terminal::move_cursor(int column, int row) {
   tracker_.move(column, row);
-  if (out_tty_) out_ += escapes::move_cursor(tracker_.column(), tracker_.row());
+  if (out_tty_) {
+    out_ += escapes::move_cursor(tracker_.column(), tracker_.row());
+  } else {
+    transcript_.moved(tracker_, out_);
+  }
   position_known_ = true;
 }
 
@@ -517,6 +533,7 @@ void Terminal::discard_pending_input() {
 }
 
 void Terminal::flush() {
+  if (!out_tty_) transcript_.settle(out_);
   std::size_t done = 0;
   while (done < out_.size() && !output_broken_) {
     ssize_t w = ::write(kOut, out_.data() + done, out_.size() - done);

@@ -59,8 +59,12 @@ class Opening(unittest.TestCase):
             self.assertEqual(r.status, 1, r)
             self.assertEqual(r.text.count("Tiedostoa uusi.dat ei ole!\n"
                                           "Luodaanko uusi tiedosto? (K/e):\n"), 2, r)
-            # Both later prompts start out holding the previous name.
-            self.assertEqual(r.text.count("Anna vornan nimi>uusi.dat"), 2, r)
+            # Both later prompts start out holding the previous name: Enter
+            # keeps it at the second, and at the third the line shows the
+            # spaces that erased its eight characters.
+            self.assertIn("\nAnna vornan nimi>uusi.dat\nTiedostoa", r.text)
+            self.assertIn("\nAnna vornan nimi>" + " " * 8 + "\n\nTiedoston nimeä ei annettu",
+                          r.text)
             self.assertFalse(w.exists("uusi.dat"))
 
     def test_new_register_left_at_once_is_written_without_the_backup_line(self):
