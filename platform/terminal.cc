@@ -20,6 +20,14 @@
 // output is a transcript of the screen, each line written once as it
 // finally stood (platform/transcript.h); keys are the input bytes, decoded
 // the same way; 80 columns and rows without end.
+//
+// The end signals (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE) end the run
+// at the next key or line read, through end_of_input. They interrupt a
+// write that the output's reader keeps waiting, and from then on output
+// waits for its reader only a bounded time, so that a run whose output is
+// blocked still ends. SIGXFSZ is ignored: a write past the file size limit
+// fails with EFBIG, which the file code reports, instead of killing the
+// program half-way through a save.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -28,7 +36,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -53,30 +63,51 @@ constexpr int kLoneEscapeMsTty = 40;
 constexpr int kLoneEscapeMsPipe = 500;
 constexpr int kSequenceMs = 500;
 constexpr int kQueryMs = 100;
-
-volatile std::sig_atomic_t end_signal = 0;
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t continued = 0;
-
-extern "C" void on_end_signal(int sig) { end_signal = sig; }
-extern "C" void on_resize(int) { resized = 1; }
-extern "C" void on_continue(int) { continued = 1; }
-
-void install(int sig, void (*handler)(int)) {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  // Restarting keeps other code's file I/O free of EINTR; the key wait uses
-  // poll, which is interrupted all the same.
-  sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, nullptr);
-}
+// Once an end signal has come, how long output waits for its reader to
+// take more before it is given up.
+constexpr int kEndingWriteMs = 1000;
 
 long long now_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+volatile std::sig_atomic_t end_signal = 0;  // an end signal not yet acted on
+volatile std::sig_atomic_t ending = 0;      // an end signal has come
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void on_end_signal(int sig) {
+  end_signal = sig;
+  ending = 1;
+}
+extern "C" void on_resize(int) { resized = 1; }
+extern "C" void on_continue(int) { continued = 1; }
+
+// restart: whether a system call the signal interrupts goes on. The end
+// signals do not restart, so that a blocked write returns; the reads here
+// take EINTR as a wake-up, and file I/O on regular files is never
+// interrupted.
+void install(int sig, void (*handler)(int), bool restart) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = restart ? SA_RESTART : 0;
+  sigaction(sig, &sa, nullptr);
+}
+
+// True when fd takes more output within ms milliseconds.
+bool writable_within(int fd, int ms) {
+  const long long deadline = now_ms() + ms;
+  for (;;) {
+    pollfd p{fd, POLLOUT, 0};
+    const long long left = deadline - now_ms();
+    const int r = poll(&p, 1, static_cast<int>(std::max(left, 0LL)));
+    if (r > 0) return (p.revents & POLLOUT) != 0;
+    if (r == 0 || errno != EINTR || left <= 0) return false;
+  }
 }
 
 // The terminal's mode while the object lives; the saved mode comes back when
@@ -192,11 +223,10 @@ Terminal::Terminal()
   }
   decoder_ = KeyDecoder(charset_, erase_);
   out_.reserve(kFlushAt + 4096);
-  install(SIGHUP, on_end_signal);
-  install(SIGTERM, on_end_signal);
-  install(SIGPIPE, on_end_signal);
-  if (out_tty_) install(SIGWINCH, on_resize);
-  if (in_tty_) install(SIGCONT, on_continue);
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) install(sig, on_end_signal, false);
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (out_tty_) install(SIGWINCH, on_resize, true);
+  if (in_tty_) install(SIGCONT, on_continue, true);
   update_size();
   enter_raw();
 }
@@ -536,11 +566,22 @@ void Terminal::flush() {
   if (!out_tty_) transcript_.settle(out_);
   std::size_t done = 0;
   while (done < out_.size() && !output_broken_) {
-    ssize_t w = ::write(kOut, out_.data() + done, out_.size() - done);
+    std::size_t n = out_.size() - done;
+    if (ending) {
+      // The run is ending on a signal: output the reader does not take in
+      // time is given up. Pieces of PIPE_BUF bytes fit a pipe that has room
+      // at all, so the write itself does not wait.
+      if (!writable_within(kOut, kEndingWriteMs)) {
+        output_broken_ = true;
+        break;
+      }
+      n = std::min<std::size_t>(n, PIPE_BUF);
+    }
+    ssize_t w = ::write(kOut, out_.data() + done, n);
     if (w > 0) {
       done += static_cast<std::size_t>(w);
     } else if (w < 0 && errno == EINTR) {
-      continue;
+      continue;  // after an end signal, the next round waits only so long
     } else if (w < 0 && errno == EAGAIN) {
       pollfd p{kOut, POLLOUT, 0};
       poll(&p, 1, 1000);

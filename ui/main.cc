@@ -3,9 +3,9 @@
 //
 // Exit statuses: 0 normal end, 1 the register could not be opened or
 // created (or no name was given), 2 the final save failed, 3 keyboard input
-// ended, 128 + n the signal n (SIGHUP, SIGTERM) ended the run. The
-// command-line modes (ui/modes.h) run instead when the first argument
-// names one.
+// ended, 128 + n the signal n (SIGHUP, SIGINT, SIGQUIT, SIGTERM) ended the
+// run. The command-line modes (ui/modes.h) run instead when the first
+// argument names one.
 #include <unistd.h>
 
 #include <climits>
@@ -69,8 +69,9 @@ constexpr const char* KAYTTO =
     "  2       rekisterin talletus lopussa epäonnistui\n"
     "  3       näppäimistösyöte loppui; talletamattomat muutokset\n"
     "          kirjoitettiin rekisteriin\n"
-    "  128+n   signaali n (SIGHUP 129, SIGTERM 143) lopetti ajon;\n"
-    "          talletamattomat muutokset kirjoitettiin rekisteriin\n"
+    "  128+n   signaali n (SIGHUP 129, SIGINT 130, SIGQUIT 131, SIGTERM 143)\n"
+    "          lopetti ajon; talletamattomat muutokset kirjoitettiin\n"
+    "          rekisteriin\n"
     "\n"
     "Komentorivitoimintojen paluuarvot:\n"
     "  0       valmis\n"

@@ -72,7 +72,7 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(t.wait_exit(), 0)
 
     def test_line_read_in_line_mode_then_a_signal_restores_the_terminal(self):
-        for signal_number in (15, 1):  # SIGTERM, SIGHUP
+        for signal_number in (15, 1, 2, 3):  # SIGTERM, SIGHUP, SIGINT, SIGQUIT
             with Tmux(PROBE + " rivi" + AFTER, width=80, height=30) as t:
                 t.wait_for("Rivi:")
                 # The terminal's own line editing: the Backspace removes the ä.
