@@ -111,6 +111,7 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
 // found with memchr rather than the shared tokenizer, so that writing never
 // disturbs a caller's own cutting loop.
 void kirjoita_rivit(const char* teksti, std::size_t n) {
+  if (n == 0) return;  // nothing to write: the state stays as it is
   platform::ConsoleDevice& laite = platform::console_device();
   seuraa_leveytta(laite);
   const char* p = teksti;
