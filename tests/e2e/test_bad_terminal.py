@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import Workdir, add_shown_member_and_leave  # noqa: E402
 
 KETTU = "1|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa|"
 CPR_QUERY = b"\x1b[6n"
@@ -171,13 +171,7 @@ class TmuxTerminalTest(unittest.TestCase):
     def confirm_and_leave(self, t, w, expected_name):
         """Adds the member shown, cancels the next one and leaves; the
         register must hold Kettu and the new member."""
-        t.send_text("K")
-        t.wait_for("Jäseniä on nyt 2.")
-        t.send_text("q")
-        t.send_keys("Enter")
-        t.wait_for("on 2 jäsentä.")
-        t.send_text("0")
-        self.assertEqual(t.wait_exit(), 0, t.capture())
+        self.assertEqual(add_shown_member_and_leave(t, 2), 0, t.capture())
         lines = records(w)
         self.assertEqual(lines[0], KETTU)
         self.assertEqual(lines[1].split("|")[:2], ["2", expected_name])

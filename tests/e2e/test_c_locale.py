@@ -7,7 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import Workdir, leave_to_menu_and_end  # noqa: E402
 
 KETTU = "1|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa|"
 MAKINEN = "2|Mäkinen Åke||Mäkitie 1|00100|HELSINKI||||2001|50.00|50.00||"
@@ -35,10 +35,7 @@ class CLocale(unittest.TestCase):
                     after = screen[screen.index("mäk*"):]
                     self.assertIn("Mäkinen Åke", after)
                     self.assertNotIn("ei löytynyt", after)
-                    t.send_keys("Escape")
-                    t.wait_for("Valitse:")
-                    t.send_text("0")
-                    self.assertEqual(t.wait_exit(), 0, t.capture())
+                    self.assertEqual(leave_to_menu_and_end(t), 0, t.capture())
 
 
 if __name__ == "__main__":

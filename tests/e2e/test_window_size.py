@@ -10,7 +10,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import (Workdir, add_shown_member_and_leave,  # noqa: E402
+                       leave_to_menu_and_end)
 
 KETTU = "1|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa|"
 NAME = "Äijälä Kaarlo Kustaa Fredrik Wilhelm Lindström Åkerblom Öhman"
@@ -60,13 +61,7 @@ class WindowSizes(unittest.TestCase):
                     self.assert_typed_once(t, INFO_PROMPT, shown_info)
                     t.send_keys("Enter")
                     self.assert_nothing_wraps(t.wait_for("(K/e):"), width)
-                    t.send_text("K")
-                    t.wait_for("Jäseniä on nyt 2.")
-                    t.send_text("q")
-                    t.send_keys("Enter")
-                    t.wait_for("on 2 jäsentä.")
-                    t.send_text("0")
-                    self.assertEqual(t.wait_exit(), 0, t.capture())
+                    self.assertEqual(add_shown_member_and_leave(t, 2), 0, t.capture())
                 record = w.read("jasenet.dat").split("\n")[3].split("|")
                 self.assertEqual((record[1], record[12]), (shown_name, shown_info))
                 if width > 80:
@@ -86,10 +81,7 @@ class WindowSizes(unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for("Valitse aihe")
                 self.assertIn("Kirjoita aiheen alku", t.capture())
-                t.send_keys("Escape")
-                t.wait_for("Valitse:")
-                t.send_text("0")
-                self.assertEqual(t.wait_exit(), 0, t.capture())
+                self.assertEqual(leave_to_menu_and_end(t), 0, t.capture())
 
 
 if __name__ == "__main__":

@@ -143,6 +143,28 @@ class Workdir:
         return Tmux(self.command(args), width=width, height=height, cwd=self.path, env=env)
 
 
+def add_shown_member_and_leave(t, members):
+    """In the Tmux t, at the question after a new member's display form:
+    adds the member (K), which makes `members` members, cancels the next one
+    (q) and leaves from the menu (0). Returns the exit status."""
+    t.send_text("K")
+    t.wait_for("Jäseniä on nyt %d." % members)
+    t.send_text("q")
+    t.send_keys("Enter")
+    t.wait_for("on %d jäsentä." % members)
+    t.send_text("0")
+    return t.wait_exit()
+
+
+def leave_to_menu_and_end(t):
+    """In the Tmux t: Esc back to the menu, where 0 leaves. Returns the exit
+    status."""
+    t.send_keys("Escape")
+    t.wait_for("Valitse:")
+    t.send_text("0")
+    return t.wait_exit()
+
+
 def program_pid(t, timeout=10.0):
     """The process id of the program running in the Tmux t: the process
     running PROGRAM among the pane's process and its descendants."""
