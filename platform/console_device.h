@@ -50,8 +50,8 @@ ConsoleDevice* set_console_device(ConsoleDevice* d);
 
 // What to do when keyboard input ends or an end signal (SIGHUP, SIGTERM,
 // SIGINT, SIGQUIT, SIGPIPE) arrives: the handler gets the exit status (3 at
-// end of input, 128 + signal number) and must not return. Without a handler the process flushes, restores the terminal and
-// exits with that status.
+// end of input, 128 + signal number) and must not return. Without a handler
+// the process flushes, restores the terminal and exits with that status.
 using EndHandler = void (*)(int status);
 void set_end_handler(EndHandler handler);
 // The handler installed now (null when none).

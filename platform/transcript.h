@@ -52,13 +52,13 @@ class Transcript {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   const OutputEncoder& encoder_;
-  std::string cells_;          // the line being written
-  std::size_t pos_ = 0;        // the cursor's index in it
-  std::size_t sent_ = 0;       // cells already sent on
+  std::string cells_;             // the line being written
+  std::size_t pos_ = 0;           // the cursor's index in it
+  std::size_t sent_ = 0;          // cells already sent on
   std::size_t leftmost_ = kNone;  // leftmost index a move in this line went to
-  bool resent_ = false;        // a cell already sent on was written again
-  int start_row_ = 1;          // the tracker's row where the line began (from 1)
-  int start_column_ = 0;       // and its column (from 0)
+  bool resent_ = false;           // a cell already sent on was written again
+  int start_row_ = 1;             // the tracker's row where the line began (from 1)
+  int start_column_ = 0;          // and its column (from 0)
 };
 
 }  // namespace platform

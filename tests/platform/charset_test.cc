@@ -79,7 +79,8 @@ TEST(Charset, ControlBytesAreShownAsDosGlyphs) {
       for (char c : out) {
         const char32_t ch = d.feed(static_cast<unsigned char>(c));
         EXPECT_NE(ch, platform::Utf8Decoder::kInvalid);
-        EXPECT_FALSE(ch >= 0x80 && ch < 0xA0) << "character " << std::hex << static_cast<unsigned>(ch);
+        EXPECT_FALSE(ch >= 0x80 && ch < 0xA0)
+            << "character " << std::hex << static_cast<unsigned>(ch);
       }
     }
   }

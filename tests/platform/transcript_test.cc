@@ -60,8 +60,9 @@ void edit_line(Pipe& p, const std::string& prompt, const std::vector<std::string
 // tracker ends at the same place.
 TEST(Transcript, TextWithoutMovesIsSentAsWritten) {
   std::mt19937 random(11);
-  const std::string pieces[] = {"Kettu Ari ", "\x84\x94", "\r\n", "\n", "\r", "\x1b[2J",
-                                std::string(90, 'x'), "12345678", "\t", "a", "\r\n\r\n"};
+  const std::string pieces[] = {"Kettu Ari ", "\x84\x94",           "\r\n",     "\n", "\r",
+                                "\x1b[2J",    std::string(90, 'x'), "12345678", "\t", "a",
+                                "\r\n\r\n"};
   const OutputEncoder encoder(Charset::kUtf8);
   for (int round = 0; round < 300; ++round) {
     std::string text;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "register/member_table.h"
 #include "tests/support/memory_console.h"
@@ -45,14 +46,14 @@ class HelpTest : public ::testing::Test {
   }
 
   // Writes a help file of Latin-1 lines (each followed by '\n').
-  static void kirjoita_tiedosto(const fs::path& nimi, std::initializer_list<std::string> rivit) {
+  static void kirjoita_tiedosto(const fs::path& nimi, const std::vector<std::string>& rivit) {
     fs::create_directories(nimi.parent_path().empty() ? "." : nimi.parent_path());
     std::ofstream f(nimi, std::ios::binary);
     for (const std::string& r : rivit) f << r << '\n';
   }
 
   // The help file "vorna.hlp" in the working directory, in use.
-  cHelp& ohje_tiedostolla(std::initializer_list<std::string> rivit) {
+  cHelp& ohje_tiedostolla(const std::vector<std::string>& rivit) {
     kirjoita_tiedosto("vorna.hlp", rivit);
     ohje_.alusta_help("vorna");
     EXPECT_NE(help_tiedosto, nullptr);
@@ -159,10 +160,9 @@ TEST_F(HelpTest, LongTopicPausesAfterEachFullPage) {
 }
 
 TEST_F(HelpTest, AWindowShorterThan25RowsPausesTwoRowsBeforeItsBottom) {
-  cHelp& ohje = ohje_tiedostolla({"[SISÄLLYS]"_l1, "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                  "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
-                                  "20", "21", "22", "23", "24", "25", "26", "27", "28", "29",
-                                  "30"});
+  std::vector<std::string> aihe = {"[SISÄLLYS]"_l1};
+  for (int i = 1; i <= 30; ++i) aihe.push_back(std::to_string(i));
+  cHelp& ohje = ohje_tiedostolla(aihe);
   struct Case {
     int rivit;
     int sivulla;

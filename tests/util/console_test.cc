@@ -114,7 +114,8 @@ TEST(Kirjoita, ClipsBeforeTheLastColumnOfANarrowWindow) {
     kirjoita("\nseuraava");
     EXPECT_EQ(con->screen_row(0), std::string(static_cast<std::size_t>(c.leveys), 'x'))
         << c.sarakkeet << " columns";
-    EXPECT_EQ(con->screen_row(1), std::string("seuraava").substr(0, static_cast<std::size_t>(c.leveys)));
+    EXPECT_EQ(con->screen_row(1),
+              std::string("seuraava").substr(0, static_cast<std::size_t>(c.leveys)));
     EXPECT_EQ(max_x, c.leveys);
     siirry(200, 2);
     EXPECT_EQ(kursori_x, c.leveys);
