@@ -160,7 +160,8 @@ TEST_F(HelpTest, LongTopicPausesAfterEachFullPage) {
 }
 
 TEST_F(HelpTest, AWindowShorterThan25RowsPausesTwoRowsBeforeItsBottom) {
-  std::vector<std::string> aihe = {"[SISÄLLYS]"_l1};
+  std::vector<std::string> aihe;
+  aihe.push_back("[SISÄLLYS]"_l1);
   for (int i = 1; i <= 30; ++i) aihe.push_back(std::to_string(i));
   cHelp& ohje = ohje_tiedostolla(aihe);
   struct Case {
