@@ -125,7 +125,7 @@ class Import(unittest.TestCase):
             self.assertEqual(run(w, ["--export", "jasenet", "eka.csv"])[0], 0)
             status, out, err = run(w, ["--import", "eka.csv", "uusi", "--name=Toinen kerho"])
             self.assertEqual((status, err), (0, b""))
-            self.assertEqual(out.decode("cp850"), "Lisättiin 3 jäsentä rekisteriin uusi.dat.\n")
+            self.assertEqual(out.decode("utf-8"), "Lisättiin 3 jäsentä rekisteriin uusi.dat.\n")
             saved = w.read("uusi.dat").split("\n")
             self.assertEqual(saved[0], "Toinen kerho")
             self.assertEqual([l.split("|", 1)[0] for l in saved[2:-1]], ["1", "2", "3"])
@@ -146,7 +146,7 @@ class Import(unittest.TestCase):
                 "Susi Sami;;;\r\n").encode("latin-1"))
             status, out, err = run(w, ["--import", "uudet.csv", "jasenet"])
             self.assertEqual((status, out), (1, b""))
-            self.assertEqual(err.decode("cp850").splitlines(), [
+            self.assertEqual(err.decode("utf-8").splitlines(), [
                 'uudet.csv:2: Hetu: "131052-308a": Tarkistusmerkki muutettu! '
                 'Talletetaan "131052-308T".',
                 'uudet.csv:2: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
@@ -189,7 +189,7 @@ class Import(unittest.TestCase):
                 with self.subTest(extra=extra):
                     status, out, err = run(w, ["--import", "vanhat.csv", "jasenet"] + extra)
                     self.assertEqual((status, out), (1, b""))
-                    self.assertEqual(err.decode("cp850").splitlines(), [
+                    self.assertEqual(err.decode("utf-8").splitlines(), [
                         'vanhat.csv:2: Hetu: "13105": Hetussa päivämäärä väärin!',
                         'vanhat.csv:3: Postinumero: "0010": Postinumerossa täytyy olla 5 numeroa!',
                         'vanhat.csv:4: Lisätietoja: "rivi toinen": '
@@ -216,15 +216,15 @@ class Import(unittest.TestCase):
             self.assertIn(b"--name=", err)
             status, out, _ = run(w, ["--import", "a.csv", "uusi", "--dry-run"])
             self.assertEqual(status, 0)
-            self.assertEqual(out.decode("cp850"),
+            self.assertEqual(out.decode("utf-8"),
                              "Lisättäisiin 1 jäsen rekisteriin uusi.dat; mitään ei kirjoitettu.\n")
             self.assertFalse(w.exists("uusi.dat"))
             # The register cannot be written: status 2, no file left behind.
             status, _, err = run(w, ["--import", "a.csv", "ei/ole", "--name=K"])
             self.assertEqual(status, 2, err)
-            self.assertIn(b"Rekisteriin ei lis\x84tty mit\x84\x84n.", err)
+            self.assertIn("Rekisteriin ei lisätty mitään.".encode("utf-8"), err)
             self.assertEqual(sorted(os.listdir(w.path)), ["a.csv", "vorna.hlp"])
-            err = run(w, ["--import", "a.csv", "uusi", "--name=Šakkikerho"])[2].decode("cp850")
+            err = run(w, ["--import", "a.csv", "uusi", "--name=Šakkikerho"])[2].decode("utf-8")
             self.assertTrue(err.startswith("vorna: Vornan nimessä on merkki, jolla ei ole"), err)
             status, out, _ = run(w, ["--import", "a.csv", "uusi", "--name=Uusi Kerho"])
             self.assertEqual(status, 0)
@@ -249,7 +249,7 @@ class Listing(unittest.TestCase):
             screen = menu.text.split(rule)[1]  # between the rules of command 3
             status, out, err = run(w, ["--list", "jasenet"])
             self.assertEqual((status, err), (0, b""))
-            self.assertEqual(out.decode("cp850"), screen)
+            self.assertEqual(out.decode("utf-8"), screen)
             self.assertEqual(out.count(b"\n#"), 2)
 
             forms = {f.split("\n", 1)[0]: f + "\n\n" for f in screen.split("\n\n") if f}
@@ -258,12 +258,12 @@ class Listing(unittest.TestCase):
                 self.assertEqual(status, 0)
                 self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#3"] + forms["#7"])
             status, out, _ = run(w, ["--list", "jasenet", "--sort=4"])  # postal code
-            self.assertEqual(out.decode("cp850"), forms["#12"] + forms["#7"] + forms["#3"])
+            self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#7"] + forms["#3"])
             for bad in ("--sort=0", "--sort=13", "--sort=Kenkä", "--sort"):
                 status, out, err = run(w, ["--list", "jasenet", bad])
                 self.assertEqual((status, out), (1, b""), bad)
-            self.assertTrue(err.decode("cp850").startswith("vorna: Valitsimelle --sort kuuluu arvo"))
-            err = run(w, ["--list", "jasenet", "--sort=Kenkä"])[2].decode("cp850")
+            self.assertTrue(err.decode("utf-8").startswith("vorna: Valitsimelle --sort kuuluu arvo"))
+            err = run(w, ["--list", "jasenet", "--sort=Kenkä"])[2].decode("utf-8")
             self.assertTrue(err.startswith("vorna: Tuntematon kenttä Kenkä; anna kentän nimi"), err)
 
 
@@ -272,7 +272,7 @@ class Usage(unittest.TestCase):
         with Workdir() as w:
             status, out, _ = run(w, ["--help"])
             self.assertEqual(status, 0)
-            text = out.decode("cp850")
+            text = out.decode("utf-8")
             for mode in ("vorna --export rekisteri", "vorna --import tiedosto.csv rekisteri",
                          "vorna --list rekisteri", "Esim. vorna --export", "Esim. vorna --import",
                          "Esim. vorna --list"):
