@@ -153,7 +153,8 @@ extern const cTekstilaji LAJI_NIMI;
 extern const cTekstilaji LAJI_NIMI_1;
 // A postal code of five digits ("t_postinumero"); code 2 for anything else.
 extern const cTekstilaji LAJI_POSTINUMERO;
-// A phone number: digits, '-' and blanks ("t_puh"); code 2 for anything else.
+// A phone number: digits, '-' and blanks, and a '+' as its first character
+// ("t_puh"); code 2 for anything else.
 extern const cTekstilaji LAJI_PUH;
 // A personal identity code, checked by tarkista_hetu ("t_hetu").
 extern const cTekstilaji LAJI_HETU;

@@ -64,7 +64,15 @@ char* suodata(char* s, const cSallitut& sallitut) {
 char* t_int(char* s) { return suodata(s, kIntMerkit); }
 char* t_postinumero(char* s) { return t_int(s); }
 char* t_double(char* s) { return suodata(s, kDoubleMerkit); }
-char* t_puh(char* s) { return suodata(s, kPuhMerkit); }
+// A '+' that begins the number (only blanks before it) is the international
+// call prefix and stays; anywhere else it goes like any other character.
+char* t_puh(char* s) {
+  if (!s) return tyhja_teksti();
+  char* alku = s + std::strspn(s, " ");
+  if (*alku == '+') ++alku;
+  suodata(alku, kPuhMerkit);
+  return s;
+}
 
 char* t_hetu(char* s) { return suodata(isoksi(s), kHetuMerkit); }
 

@@ -96,6 +96,11 @@ const AsetaCase ASETA_CASES[] = {
     {"puh", "*", "", TT_OK, ""},
     {"puh", "0?", "0", TT_VIRHE, VAARIA},
     {"puh", "0*", "0", TT_OK, ""},
+    // The international prefix; a '+' anywhere else is a wrong character.
+    {"puh", "+358 40 123 4567", "+358 40 123 4567", TT_OK, ""},
+    {"puh", "  +358 9", "+358 9", TT_OK, ""},
+    {"puh", "040+123", "040123", TT_VIRHE, VAARIA},
+    {"puh", "++358", "+358", TT_VIRHE, VAARIA},
     // Identity codes go through the identity code check.
     {"hetu", "131052-308t", "131052-308T", TT_OK, ""},
     {"hetu1", "131052-308t", "131052-308T", TT_AINUTKERTAINEN, ""},

@@ -233,6 +233,16 @@ TEST(Jasen, SeparatorInFreeTextSurvivesWriteAndRead) {
   EXPECT_EQ(b.jonoksi(), rivi);
 }
 
+// Phone numbers with the international prefix, in all three phone fields,
+// read from a record line and written back unchanged.
+TEST(Jasen, PhoneNumbersKeepTheirPlusThroughTheRecordLine) {
+  const std::string rivi = "3|Aho Into|||||+358 9 123|+358-40-1|+46 8 55|||||";
+  cJasen j = luettu(rivi);
+  EXPECT_EQ(j.kentan_jono(6), "+358 9 123");
+  EXPECT_EQ(j.kentan_jono(8), "+46 8 55");
+  EXPECT_EQ(j.jonoksi(), rivi);
+}
+
 TEST(Jasen, FlushesAfterTheLastLine) {
   struct Laskuri : std::stringbuf {
     int tyhjennykset = 0;

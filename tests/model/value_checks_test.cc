@@ -22,7 +22,13 @@ TEST(Normalisoijat, KeepOnlyTheirCharacters) {
       {t_double, "t_double", "12,50 mk", "1250"},
       {t_double, "t_double", " 7.5e3", "7.53"},
       {t_puh, "t_puh", "(09) 123-45", "09 123-45"},
-      {t_puh, "t_puh", "+358 40/1", "358 401"},
+      // A '+' stays only where it begins the number.
+      {t_puh, "t_puh", "+358 40/1", "+358 401"},
+      {t_puh, "t_puh", "  +358", "  +358"},
+      {t_puh, "t_puh", "++358+9", "+3589"},
+      {t_puh, "t_puh", "0+358", "0358"},
+      {t_puh, "t_puh", "-+1", "-1"},
+      {t_puh, "t_puh", "+", "+"},
       {t_hetu, "t_hetu", "131052 -308t", "131052-308T"},
       {t_hetu, "t_hetu", "010100a123h", "010100A123H"},
       {t_hetu, "t_hetu", "010100+12gioqz\xE4", "010100+12"},  // G I O Q Z and Ä are not allowed

@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         // No at the question: every field again with the typed values.
         Syotto{"NoAsksTheFieldsAgain", "kettu ari\r131052-308T\r.\re\r\rkuja 6\r.\rK\r",
                "Kettu Ari|131052-308T|Kuja 6||||||||||"},
-        Syotto{"NameCanBeEmptiedToCancel", "kettu ari\r.\re" + DEL + "\r", ""}),
+        Syotto{"NameCanBeEmptiedToCancel", "kettu ari\r.\re" + DEL + "\r", ""},
+        // A phone number typed with its international prefix keeps it while
+        // the field's rule runs on every key; a '+' inside the number goes.
+        Syotto{"PhoneKeepsItsLeadingPlus", "kettu ari\r\r\r\r\r+358 9 123\r040+1\r.\rK\r",
+               "Kettu Ari|||||+358 9 123|0401||||||"}),
     [](const auto& info) { return std::string(info.param.nimi); });
 
 }  // namespace
