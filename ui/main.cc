@@ -5,7 +5,9 @@
 // created (or no name was given), 2 the final save failed, 3 keyboard input
 // ended, 128 + n the signal n (SIGHUP, SIGINT, SIGQUIT, SIGTERM) ended the
 // run. The command-line modes (ui/modes.h) run instead when the first
-// argument names one.
+// argument names one. --help / -h and --version print and end with 0; any
+// other first argument beginning with '-' is a usage error (status 2), so a
+// register whose name begins with '-' is given as ./-x (or after "--").
 #include <unistd.h>
 
 #include <climits>
@@ -15,30 +17,34 @@
 
 #include "platform/console_device.h"
 #include "register/member_table.h"
+#include "ui/command_line.h"
 #include "ui/modes.h"
 #include "ui/screen.h"
 #include "util/input_hook.h"
 #include "util/latin1.h"
+#include "util/terminal_writer.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr const char* KAYTTO =
-    "vorna, versio 9.95: yhden vornan jäsenrekisteri\n"
+    "vorna, versio " VORNA_VERSION
+    ": yhden vornan jäsenrekisteri\n"
     "\n"
     "Käyttö: vorna [rekisteri]\n"
     "        vorna --export rekisteri [tiedosto.csv] [--separator=;] [--bom]\n"
     "                                                [--encoding=latin1]\n"
     "        vorna --import tiedosto.csv rekisteri [--name=vornan nimi] [--dry-run]\n"
     "        vorna --list rekisteri [--sort=kenttä]\n"
-    "        vorna --help | --version\n"
+    "        vorna -h | --help | --version\n"
     "\n"
     "Ohjelmalla lisätään, etsitään, selataan, luetellaan, korjataan ja\n"
     "poistetaan vornan jäseniä päävalikosta käsin.\n"
     "\n"
     "  rekisteri   rekisteritiedoston nimi; ilman tarkennetta siihen lisätään\n"
     "              .dat. Ilman nimeä ohjelma kysyy sen ja tarjoutuu luomaan\n"
-    "              uuden rekisterin, jos tiedostoa ei ole.\n"
+    "              uuden rekisterin, jos tiedostoa ei ole. Miinuksella alkava\n"
+    "              nimi annetaan muodossa ./-nimi tai -- -nimi.\n"
     "\n"
     "Komentorivitoiminnot (ne eivät kysy mitään):\n"
     "  --export    kirjoittaa jäsenet CSV-tiedostoksi (tai vakiotulosteeseen):\n"
@@ -66,7 +72,8 @@ constexpr const char* KAYTTO =
     "Paluuarvot:\n"
     "  0       ajo päättyi normaalisti\n"
     "  1       rekisteriä ei saatu avattua tai luotua, tai nimeä ei annettu\n"
-    "  2       rekisterin talletus lopussa epäonnistui\n"
+    "  2       rekisterin talletus lopussa epäonnistui, tai tuntematon\n"
+    "          valitsin\n"
     "  3       näppäimistösyöte loppui; talletamattomat muutokset\n"
     "          kirjoitettiin rekisteriin\n"
     "  128+n   signaali n (SIGHUP 129, SIGINT 130, SIGQUIT 131, SIGTERM 143)\n"
@@ -78,13 +85,33 @@ constexpr const char* KAYTTO =
     "  1       virheellinen syöte tai valitsin; mitään ei kirjoitettu\n"
     "  2       rekisteriä (tai CSV-tiedostoa) ei voitu kirjoittaa\n"_l1;
 
-// Writes the usage text to the console in its character set.
-void nayta_kaytto() {
-  std::string teksti = KAYTTO;
-  latin1_dos(teksti.data());
-  platform::ConsoleDevice& laite = platform::console_device();
-  laite.write(teksti);
-  laite.flush();
+// Status of a command line the program does not understand.
+constexpr int TILA_KAYTTOVIRHE = 2;
+
+// Writes the usage text to fd (standard output or error) in the terminal's
+// character set.
+void nayta_kaytto(int fd) { cPaatekirjoitin(fd).kirjoita(KAYTTO); }
+
+// What the first argument asks for besides a register name.
+enum class cPyynto { REKISTERI, KAYTTO, VERSIO, TILA, NIMI_SEURAA, TUNTEMATON };
+
+struct cValinta {
+  const char* argumentti;
+  cPyynto pyynto;
+};
+
+constexpr cValinta VALINNAT[] = {
+    {"--help", cPyynto::KAYTTO},
+    {"-h", cPyynto::KAYTTO},
+    {"--version", cPyynto::VERSIO},
+    {"--", cPyynto::NIMI_SEURAA},  // the end of options: the register name follows
+};
+
+cPyynto pyynto(const char* argumentti) {
+  for (const cValinta& v : VALINNAT)
+    if (std::strcmp(argumentti, v.argumentti) == 0) return v.pyynto;
+  if (on_komentorivitila(argumentti)) return cPyynto::TILA;
+  return argumentti[0] == '-' ? cPyynto::TUNTEMATON : cPyynto::REKISTERI;
 }
 
 // The name the help file is looked up from: argv[0] when it names a path;
@@ -143,13 +170,30 @@ int aja(const std::string& ohjelma, const std::string& annettu) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
-    nayta_kaytto();
-    return 0;
+  std::string annettu;
+  if (argc > 1 && argv[1]) {
+    switch (pyynto(argv[1])) {
+      case cPyynto::KAYTTO:
+        nayta_kaytto(STDOUT_FILENO);
+        return 0;
+      case cPyynto::VERSIO:
+        cPaatekirjoitin(STDOUT_FILENO).kirjoita("vorna " VORNA_VERSION "\n");
+        return 0;
+      case cPyynto::TILA:
+        return aja_komentorivitila(argc, argv);
+      case cPyynto::TUNTEMATON:
+        ilmoita("Tuntematon valitsin " + latin1_argumentti(argv[1]));
+        nayta_kaytto(STDERR_FILENO);
+        return TILA_KAYTTOVIRHE;
+      case cPyynto::NIMI_SEURAA:
+        if (argc > 2 && argv[2]) annettu = argv[2];
+        break;
+      case cPyynto::REKISTERI:
+        annettu = argv[1];
+        break;
+    }
   }
-  if (argc > 1 && on_komentorivitila(argv[1])) return aja_komentorivitila(argc, argv);
   platform::set_end_handler(lopeta_kesken);
-  std::string annettu = argc > 1 && argv[1] ? argv[1] : "";
   int tila = aja(ohjelman_nimi(argc, argv), annettu);
   platform::console_device().flush();
   return tila;

@@ -159,9 +159,9 @@ class Ends(unittest.TestCase):
                     self.assertEqual(w.read("jasenet.dat"), register())
             self.assertEqual(sorted(os.listdir(w.path)), ["jasenet.dat", "vorna.hlp"])
 
-    def test_help_and_version_print_usage(self):
+    def test_help_prints_usage(self):
         with Workdir() as w:
-            for arg in ("--help", "--version"):
+            for arg in ("--help", "-h"):
                 with self.subTest(arg=arg):
                     r = w.run([arg])
                     self.assertEqual(r.status, 0, r)
