@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "util/console.h"
 #include "util/latin1.h"
@@ -23,6 +24,8 @@ constexpr int AVAIMEN_KOKO = 60;
 constexpr int VASTAUKSEN_KOKO = 60;
 constexpr const char* HELP_TARKENNE = ".hlp";
 constexpr const char* JATKA = "Jatka RETURN >";
+// Where an installed help file lies, from the program's folder.
+constexpr const char* ASENNETTU_KANSIO = "../share/vorna/";
 
 // The name buffer that help_tiedosto points into.
 char help_nimi[NIMEN_KOKO] = "";
@@ -56,6 +59,18 @@ int nimen_alku(const char* s) {
   for (int i = 0; s[i]; ++i)
     if (s[i] == '/' || s[i] == '\\') alku = i + 1;
   return alku;
+}
+
+// The installed help file: for a program in P/bin, P/share/vorna beside its
+// bin folder. help_nimi holds the program's folder and then nimi, the help
+// file's name; when that file can be read in the installed folder,
+// help_nimi becomes its path and the result is true.
+bool asennettu_ohje(const char* nimi) {
+  const std::size_t kansio = static_cast<std::size_t>(nimi - help_nimi);
+  const std::string polku = std::string(help_nimi, kansio) + ASENNETTU_KANSIO + nimi;
+  if (polku.size() >= NIMEN_KOKO || !voi_lukea(polku.c_str())) return false;
+  kopioi(help_nimi, NIMEN_KOKO, polku.c_str());
+  return true;
 }
 
 // Prepares a help-file line for comparison with a key: the comment from the
@@ -212,6 +227,8 @@ void cHelp::alusta_help(const char* ohjelman_nimi) {
   if (mahtuu && nimi != help_nimi && voi_lukea(nimi)) {
     help_tiedosto = nimi;
   } else if (mahtuu && voi_lukea(help_nimi)) {
+    help_tiedosto = help_nimi;
+  } else if (mahtuu && nimi != help_nimi && asennettu_ohje(nimi)) {
     help_tiedosto = help_nimi;
   } else {
     help_ilmoitus("Ei löydy help-tiedostoa!"_l1);

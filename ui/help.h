@@ -77,9 +77,10 @@ class cHelp {
 
   // Finds the help file from the program name: the name in lower case, cut
   // at ".exe", with ".hlp" appended; the bare file name in the working
-  // directory wins over the full name. Only the file-name part is lower-cased
-  // and cut, never the directory part. Shows "Ei löydy help-tiedostoa!" with
-  // a pause when neither opens.
+  // directory wins over the full name, and after both comes the installed
+  // one, ../share/vorna/ from the program's folder. Only the file-name part
+  // is lower-cased and cut, never the directory part. Shows "Ei löydy
+  // help-tiedostoa!" with a pause when none opens.
   void alusta_help(const char* ohjelman_nimi);
   // The help command: the contents topic, then the topic prompt until an
   // empty answer or q.

@@ -67,7 +67,8 @@ constexpr const char* KAYTTO =
     "  NIMI.dat    jäsenrekisteri\n"
     "  NIMI.bak    talletusta edeltänyt rekisteri (varmuuskopio)\n"
     "  vorna.lyh   omat lyhenteet, työhakemistossa\n"
-    "  vorna.hlp   ohjetiedosto, työhakemistossa tai ohjelman vieressä\n"
+    "  vorna.hlp   ohjetiedosto: työhakemistossa, ohjelman vieressä tai\n"
+    "              asennettuna ../share/vorna ohjelman kansiosta katsoen\n"
     "\n"
     "Paluuarvot:\n"
     "  0       ajo päättyi normaalisti\n"
@@ -114,16 +115,19 @@ cPyynto pyynto(const char* argumentti) {
   return argumentti[0] == '-' ? cPyynto::TUNTEMATON : cPyynto::REKISTERI;
 }
 
-// The name the help file is looked up from: argv[0] when it names a path;
-// when the program was found through PATH (no '/'), the executable's own
-// path, so the help file beside an installed program is found.
+// The name the help file is looked up from: the name the program was
+// started under (argv[0], "vorna" when empty), so that a link kerho to the
+// program looks for kerho.hlp. When that name has no folder (the program was
+// found through PATH), the folder of the program's real path is put in
+// front of it, so that the help file installed with the program is found.
 std::string ohjelman_nimi(int argc, char* argv[]) {
-  std::string nimi = argc > 0 && argv[0] ? argv[0] : "";
+  std::string nimi = argc > 0 && argv[0] && argv[0][0] ? argv[0] : "vorna";
   if (nimi.find('/') != std::string::npos) return nimi;
   char polku[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", polku, sizeof polku - 1);
-  if (n <= 0) return nimi;
-  return std::string(polku, static_cast<std::size_t>(n));
+  const ssize_t n = readlink("/proc/self/exe", polku, sizeof polku);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof polku)) return nimi;
+  const std::string kansio(polku, static_cast<std::size_t>(n));
+  return kansio.substr(0, kansio.rfind('/') + 1) + nimi;
 }
 
 // The club object of the run, while it exists.

@@ -316,6 +316,19 @@ TEST_F(HelpTest, HelpFileInWorkingDirectoryWinsOverTheProgramsOwn) {
   EXPECT_EQ(con_->output(), "oma\n");
 }
 
+TEST_F(HelpTest, InstalledHelpFileIsFoundInShareBesideTheProgramsFolder) {
+  fs::create_directories("p/bin");
+  kirjoita_tiedosto("p/share/vorna/kerho.hlp", {"[X]", "jaettu"});
+  ohje_.alusta_help("p/bin/Kerho");
+  EXPECT_STREQ(help_tiedosto, "p/bin/../share/vorna/kerho.hlp");
+  nayta_aiheet("[X]", 0);
+  EXPECT_EQ(con_->output(), "jaettu\n");
+  // The file beside the program comes before the installed one.
+  kirjoita_tiedosto("p/bin/kerho.hlp", {"[X]"});
+  ohje_.alusta_help("p/bin/Kerho");
+  EXPECT_STREQ(help_tiedosto, "p/bin/kerho.hlp");
+}
+
 TEST_F(HelpTest, DirectoryNamedLikeTheHelpFileIsNoHelpFile) {
   fs::create_directory("vorna.hlp");
   con_->add_line("");
