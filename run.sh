@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the program into build/ and starts it; any arguments (the register
-# file name) are passed on to build/vorna.
+# Builds the program into build/ of the source tree and starts it in the
+# caller's working folder, from wherever this script is run, so that the
+# register and the abbreviation file are made where the user is and never
+# in the source tree. Any arguments (the register file name) are passed on.
 set -euo pipefail
-cd "$(dirname "$0")"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target vorna >/dev/null
-exec build/vorna "$@"
+src=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$src/build" -j"$(nproc)" --target vorna >/dev/null
+exec "$src/build/vorna" "$@"
