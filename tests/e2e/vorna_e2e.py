@@ -24,8 +24,9 @@ keys_bytes gives the bytes that typing a text sends. In tmux it runs in an
 80-column UTF-8 terminal (tests/e2e/tmux.py).
 
 Workdir(help=False) leaves the help file out. The program also looks for
-its help file beside itself, so then it is run from a copy of the binary in
-a folder of its own, where no help file lies either.
+its help file beside itself and in ../share/vorna from its folder, so then
+it is run from a copy of the binary in a folder of its own, where no help
+file lies in either place.
 """
 
 import os
