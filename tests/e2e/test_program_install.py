@@ -105,11 +105,11 @@ class Installed(unittest.TestCase):
     @unittest.skipUnless(shutil.which("man"), "man-db is not installed")
     def test_manual_page_renders_without_warnings(self):
         page = os.path.join(self.prefix, "share", "man", "man1", "vorna.1")
-        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
-        proc = subprocess.run(["man", "-l", "--warnings", page], env=env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual(proc.returncode, 0, proc.stderr)
-        self.assertEqual(proc.stderr, b"")
+        for locale in ("C", "C.UTF-8"):
+            env = dict(os.environ, MANWIDTH="80", LC_ALL=locale)
+            proc = subprocess.run(["man", "-l", "--warnings", page], env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((proc.returncode, proc.stderr), (0, b""), locale)
         text = proc.stdout.decode("utf-8")
         for heading in ("NIMI", "YLEISKATSAUS", "TIEDOSTOT", "LUKITUS", "PALUUARVOT",
                         "RIVIEDITORI"):
