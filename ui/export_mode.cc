@@ -1,5 +1,6 @@
 // vorna --export REKISTERI [TIEDOSTO.csv]: the register as CSV, to the file
 // or to standard output.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,14 @@ bool sama_tiedosto(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+// True when nimi names an existing file that is no regular file (a device
+// such as /dev/null, a FIFO, a terminal, a folder). Such an output is
+// written as it stands: replacing it would put a plain file in its place.
+bool ei_tavallinen(const std::string& nimi) {
+  struct stat st;
+  return ::stat(nimi.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -70,8 +79,18 @@ int vie_rekisteri(int argc, char* argv[]) {
     if (sama_tiedosto(ulos, tiedosto)) {
       return kayttovirhe("CSV-tiedosto ei voi olla rekisteri itse");
     }
-    // The file is replaced as a whole, as the register is saved: a failed
-    // export leaves the old file as it was.
+    if (ei_tavallinen(ulos)) {
+      const int fd = ::open(ulos.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      bool kirjoitettu = fd >= 0 && vie_csv(rekisteri, muoto, [fd](const std::string& pala) {
+                           return kirjoita_kaikki(fd, pala);
+                         });
+      if (fd >= 0) kirjoitettu = ::close(fd) == 0 && kirjoitettu;
+      if (kirjoitettu) return TILA_VALMIS;
+      ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa!");
+      return TILA_EI_KIRJOITETTU;
+    }
+    // A regular file is replaced as a whole, as the register is saved: a
+    // failed export leaves the old file as it was.
     safe_file::Replacement kohde(ulos);
     const bool kirjoitettu =
         kohde.ok() &&

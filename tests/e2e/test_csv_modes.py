@@ -7,8 +7,10 @@ import io
 import os
 import shutil
 import sqlite3
+import stat
 import subprocess
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -117,6 +119,31 @@ class Export(unittest.TestCase):
             status, _, err = run(w, ["--export", "jasenet", "ei/ole/kansiota.csv"])
             self.assertEqual(status, 2)
             self.assertIn(b"ei voi kirjoittaa", err)
+
+    def test_an_output_that_is_no_regular_file_is_written_not_replaced(self):
+        with workdir_with_register() as w:
+            expected = run(w, ["--export", "jasenet"])[1]
+            # A FIFO gets the rows (a reader takes them) and stays a FIFO.
+            os.mkfifo(w.file("putki"))
+            got = []
+            reader = threading.Thread(target=lambda: got.append(read_bytes(w, "putki")), daemon=True)
+            reader.start()
+            status, _, err = run(w, ["--export", "jasenet", "putki"])
+            reader.join(30)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(got, [expected])
+            self.assertTrue(stat.S_ISFIFO(os.stat(w.file("putki")).st_mode))
+            # A device node (the null device's numbers) stays a device.
+            if os.geteuid() == 0:
+                os.mknod(w.file("tyhja"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+                self.assertEqual(run(w, ["--export", "jasenet", "tyhja"])[0], 0)
+                self.assertTrue(stat.S_ISCHR(os.stat(w.file("tyhja")).st_mode))
+            # A folder is refused and left as it was.
+            os.mkdir(w.file("kansio"))
+            status, _, err = run(w, ["--export", "jasenet", "kansio"])
+            self.assertEqual(status, 2)
+            self.assertEqual(os.listdir(w.file("kansio")), [])
+            self.assertEqual(sorted(n for n in os.listdir(w.path) if "tmp" in n), [])
 
 
 class Import(unittest.TestCase):
