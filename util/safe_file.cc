@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +11,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "util/error_texts.h"
 
 namespace safe_file {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Random bytes in a temporary name (two hexadecimal digits each).
+constexpr std::size_t kRandomBytes = 6;
+// Names tried before giving up; with random names only a folder full of
+// someone's guesses runs out of them.
+constexpr int kNameAttempts = 100;
 
 // Bytes still allowed before writes start failing; negative means no limit.
 long write_allowance = -1;
-
-std::string folder_of(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+// Temporary names end in this counter instead of random digits when >= 0.
+long predictable_counter = -1;
 
 // write(2) until done; a short write or error is a failure. The test seam
 // makes writes fail after its allowance, the way a full disk does.
@@ -62,9 +65,39 @@ void sync_folder(const std::string& path) {
   }
 }
 
+// The random end of a temporary name: hexadecimal digits from the kernel's
+// random source (the clock and a counter where that is unavailable).
+std::string random_digits() {
+  if (predictable_counter >= 0) return std::to_string(predictable_counter++);
+  unsigned char bytes[kRandomBytes];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static unsigned long long counter = 0;
+    timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long x = static_cast<unsigned long long>(ts.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
+                           ++counter ^ static_cast<unsigned long long>(ts.tv_sec) << 20;
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(x);
+      x >>= 8;
+    }
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned char b : bytes) {
+    s += kHex[b >> 4];
+    s += kHex[b & 15];
+  }
+  return s;
+}
+
+// A fresh temporary name next to path: path.tmp<pid>.<random digits>.
+std::string temporary_name(const std::string& path) {
+  return path + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." + random_digits();
+}
+
 // Removes temporary files left next to path by a process that was killed
-// while it saved (names path.tmp<pid>.<n> whose process no longer runs), so
-// an interrupted save leaves no lasting litter.
+// while it saved (names path.tmp<pid>.<hexadecimal digits> whose process no
+// longer runs), so an interrupted save leaves no lasting litter.
 void remove_stale_temporaries(const std::string& path) {
   const std::string folder = folder_of(path);
   std::string::size_type slash = path.rfind('/');
@@ -80,7 +113,7 @@ void remove_stale_temporaries(const std::string& path) {
     long pid = std::strtol(p, &end, 10);
     if (end == p || *end != '.' || errno != 0 || pid <= 0 || pid > INT_MAX) continue;
     const char* n = end + 1;
-    if (*n == '\0' || std::strspn(n, "0123456789") != std::strlen(n)) continue;
+    if (*n == '\0' || std::strspn(n, "0123456789abcdef") != std::strlen(n)) continue;
     if (pid == static_cast<long>(::getpid())) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     ::unlink((folder + "/" + name).c_str());
@@ -88,17 +121,15 @@ void remove_stale_temporaries(const std::string& path) {
   ::closedir(d);
 }
 
-// The temporary names next to path are path.tmp<pid>.<n>. make(name)
-// creates something under a name (a file, a link) and gives a negative
-// value when that failed; it is tried with n = 0, 1, ... while the name is
-// taken (EEXIST). name is left at the last name tried and the result is
-// make's last one: negative with errno EEXIST when no name was free.
+// make(name) creates something under a name (a file, a link) and gives a
+// negative value when that failed; it is tried with fresh temporary names
+// next to path while the name is taken (EEXIST). name is left at the last
+// name tried and the result is make's last one: negative with errno EEXIST
+// when no name was free.
 template <typename Make>
 int under_free_name(const std::string& path, std::string& name, Make make) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp%ld.%d", static_cast<long>(::getpid()), attempt);
-    name = path + suffix;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = temporary_name(path);
     int result = make(name);
     if (result >= 0 || errno != EEXIST) return result;
   }
@@ -135,14 +166,77 @@ bool copy_into(const std::string& src, int out) {
 
 }  // namespace
 
-Replacement::Replacement(const std::string& target) : target_(target) {
+Protection protection_of(const struct stat& st) {
+  return Protection{static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+std::string folder_of(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string resolve(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* full = ::realpath(name.c_str(), nullptr);
+  if (full == nullptr) return name;
+  std::string target = full;
+  std::free(full);
+  return target;
+}
+
+int check_writable(const std::string& target) {
+  // Non-blocking, so that a FIFO cannot hold the program up; no
+  // truncation, so that nothing changes.
+  int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st;
+  int result = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EI_TAVALLINEN_TIEDOSTO;
+  ::close(fd);
+  return result;
+}
+
+int check_folder(const std::string& target) {
+  const std::string name = temporary_name(target);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+Replacement::Replacement(const std::string& target) : target_(target) { open_temporary(); }
+
+Replacement::Replacement(const std::string& target, const Protection& protection)
+    : target_(target), protection_(protection) {
+  // The protection is given to the empty file, so a group that cannot be
+  // kept stops the save before anything is written.
+  if (open_temporary() && !protect()) discard();
+}
+
+bool Replacement::open_temporary() {
   remove_stale_temporaries(target_);
+  if (int e = check_writable(target_)) {
+    fail(e);
+    return false;
+  }
   fd_ = create_unique(target_, temp_, S_IRUSR | S_IWUSR);
-  if (fd_ >= 0) buffer_.reserve(kBufferSize);
+  if (fd_ < 0) {
+    fail(errno);
+    return false;
+  }
+  buffer_.reserve(kBufferSize);
+  return true;
 }
 
 Replacement::~Replacement() {
   if (!committed_) discard();
+}
+
+void Replacement::fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+  failed_ = true;
 }
 
 void Replacement::discard() {
@@ -159,7 +253,7 @@ void Replacement::discard() {
 
 bool Replacement::write_through(std::string_view data) {
   const std::size_t start = written_;
-  if (!write_all(fd_, data.data(), data.size(), &written_)) failed_ = true;
+  if (!write_all(fd_, data.data(), data.size(), &written_)) fail(errno);
   // Start writing the block to disk now, so that the fsync at the commit
   // has little left to wait for.
   if (!failed_ && written_ > start) {
@@ -186,18 +280,48 @@ bool Replacement::write(std::string_view data) {
   return true;
 }
 
+bool Replacement::protect() {
+  const Protection& p = *protection_;
+  // The owner can be given only by a privileged user; the group by any
+  // member of it. Changing either clears the set-id bits, so the bits come
+  // last.
+  if ((p.owner != kKeepOwner || p.group != kKeepGroup) && ::fchown(fd_, p.owner, p.group) != 0 &&
+      ::fchown(fd_, kKeepOwner, p.group) != 0) {
+    struct stat now;
+    if (p.group != kKeepGroup && (::fstat(fd_, &now) != 0 || now.st_gid != p.group)) {
+      fail(RYHMAA_EI_VOI_SAILYTTAA);
+      return false;
+    }
+  }
+  if (::fchmod(fd_, p.mode & 07777) != 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
 bool Replacement::commit() {
   if (committed_ || !flush_buffer()) {
     discard();
     return false;
   }
-  // The new file gets the permission bits of the one it replaces.
-  struct stat old;
-  if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+  if (!protection_) {
+    // The permission bits of the file the new one replaces.
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+  }
   bool ok = ::fsync(fd_) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  if (!ok) fail(errno);
+  if (::close(fd_) != 0 && ok) {
+    fail(errno);
+    ok = false;
+  }
   fd_ = -1;
-  if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    fail(errno);
+    ok = false;
+  }
+  if (!ok) {
     discard();
     return false;
   }
@@ -213,7 +337,8 @@ int keep_backup(const std::string& target, const std::string& backup) {
   if (backup == target) return 1;
   remove_stale_temporaries(backup);
   // The new backup is made under a temporary name and renamed over the old
-  // one, so an interruption leaves either the old or the new backup.
+  // one, so an interruption leaves either the old or the new backup. Only
+  // a name this call created itself is ever renamed.
   std::string temp;
   const int linked = under_free_name(backup, temp, [&target](const std::string& n) {
     return ::link(target.c_str(), n.c_str());
@@ -243,6 +368,7 @@ int keep_backup(const std::string& target, const std::string& backup) {
 
 namespace testing {
 void fail_writes_after(long bytes) { write_allowance = bytes < 0 ? -1 : bytes; }
+void predictable_names(bool on) { predictable_counter = on ? 0 : -1; }
 }  // namespace testing
 
 }  // namespace safe_file

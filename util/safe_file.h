@@ -3,30 +3,80 @@
 // temporary file in the same folder, flushed to disk and only then renamed
 // over the old file, so that at every moment the file holds either its old
 // or its new content in full.
+//
+// Temporary names are the target's name, ".tmp", the process id, "." and
+// twelve random hexadecimal digits, created exclusively (O_EXCL): nobody can
+// know them beforehand, and a name somebody else made is never used.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace safe_file {
 
+// The permission bits, owner and group a new file is given. kKeepOwner and
+// kKeepGroup leave what the file got when it was created.
+inline constexpr uid_t kKeepOwner = static_cast<uid_t>(-1);
+inline constexpr gid_t kKeepGroup = static_cast<gid_t>(-1);
+struct Protection {
+  mode_t mode = S_IRUSR | S_IWUSR;
+  uid_t owner = kKeepOwner;
+  gid_t group = kKeepGroup;
+};
+// The protection of the file st describes.
+Protection protection_of(const struct stat& st);
+
+// The name a save over name writes: when name is a symbolic link, the full
+// path of the file it finally points to (so the link stays a link and the
+// temporary file goes beside that file); otherwise name itself.
+std::string resolve(const std::string& name);
+// The folder of a file name ("." for a bare name).
+std::string folder_of(const std::string& path);
+
+// 0 when target may be replaced: nothing stands at the name, or a regular
+// file that a plain open for writing (no truncation) opens. Otherwise the
+// errno of that open, EISDIR for a folder and EI_TAVALLINEN_TIEDOSTO
+// (util/error_texts.h) for any other kind of file.
+int check_writable(const std::string& target);
+// 0 when a file named as a temporary file of target can be created in
+// the folder of target (it is removed at once); the errno otherwise. This
+// finds a missing or read-only folder and a name too long for a temporary
+// name before anything has been written.
+int check_folder(const std::string& target);
+
 class Replacement {
  public:
-  // Creates a temporary file exclusively (O_EXCL) in the folder of target.
-  // ok() tells whether that worked.
+  // Checks that target may be replaced (check_writable) and creates a
+  // temporary file exclusively in its folder. ok() tells whether that
+  // worked. With a protection the file gets it at once: its group must
+  // take (error RYHMAA_EI_VOI_SAILYTTAA of util/error_texts.h otherwise),
+  // its owner only where the system allows. Without one the new file gets
+  // the permission bits of the file standing at the name when it is
+  // committed (0600 when none).
   explicit Replacement(const std::string& target);
+  Replacement(const std::string& target, const Protection& protection);
   // Removes the temporary file unless commit() succeeded.
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
   bool ok() const { return fd_ >= 0 && !failed_; }
+  // The errno of the first failure (0 while none): why ok(), write() or
+  // commit() gave false.
+  int error() const { return error_; }
   // Appends data (buffered). false once any write has failed.
   bool write(std::string_view data);
-  // Writes out the buffer, fsyncs, gives the temporary file the permission
-  // bits of the file it replaces (0600 for a new file: registers hold
-  // personal data), closes it, renames it over target and fsyncs the
-  // folder. On any failure the temporary file is removed, target is left
-  // untouched and the result is false.
+  // Writes out the buffer, fsyncs, closes the temporary file, renames it
+  // over target and fsyncs the folder. On any failure
+  // the temporary file is removed, target is left untouched and the result
+  // is false.
   bool commit();
+  // The temporary file's descriptor until commit() or a failure (-1 then).
+  // Whatever the caller does with a duplicate of it (a lock, an fstat)
+  // stays with the new file.
+  int descriptor() const { return fd_; }
   // Bytes that have reached the temporary file so far, a failed write's
   // partial progress included (data still in the buffer is not counted).
   std::size_t written() const { return written_; }
@@ -35,27 +85,39 @@ class Replacement {
   bool flush_buffer();
   // Writes data straight to the file and starts its way to the disk.
   bool write_through(std::string_view data);
+  // Creates the temporary file after checking the target; false on failure.
+  bool open_temporary();
+  // Gives the temporary file its protection; false (and error_) when the
+  // group or the permission bits cannot be set.
+  bool protect();
+  void fail(int error);
   void discard();
 
   std::string target_;
   std::string temp_;
   std::string buffer_;
+  std::optional<Protection> protection_;
   std::size_t written_ = 0;
   int fd_ = -1;
+  int error_ = 0;
   bool failed_ = false;
   bool committed_ = false;
 };
 
 // Makes backup a second name of the existing file target (a hard link, or a
 // copy where links are not possible), atomically replacing an older backup.
-// target itself is never removed or changed. 0 when done, non-zero when
-// target does not exist or the backup could not be made.
+// target itself is never removed or changed, and no file the program did
+// not make itself is ever renamed. 0 when done, non-zero when target does
+// not exist or the backup could not be made.
 int keep_backup(const std::string& target, const std::string& backup);
 
 namespace testing {
 // Test seam: after this many more bytes have been written by any
 // Replacement, writes fail as on a full disk. A negative value turns it off.
 void fail_writes_after(long bytes);
+// Test seam: temporary names end in a counter 0, 1, ... instead of random
+// digits, so a test can take them all beforehand. false turns it off.
+void predictable_names(bool on);
 }  // namespace testing
 
 }  // namespace safe_file

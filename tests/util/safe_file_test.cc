@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@ namespace {
 
 class SafeFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { safe_file::testing::fail_writes_after(-1); }
+  void TearDown() override {
+    safe_file::testing::fail_writes_after(-1);
+    safe_file::testing::predictable_names(false);
+  }
   std::string path(const std::string& name) const { return folder_.path(name); }
   static std::string read(const std::string& p) { return TempFolder::read_file(p); }
   static void write(const std::string& p, const std::string& text) {
@@ -122,23 +127,32 @@ TEST_F(SafeFileTest, TemporariesOfKilledSavesAreRemovedByTheNextSave) {
   EXPECT_EQ(left, (std::vector<std::string>{"r.bak", "r.dat", "r.dat.tmp1.0", "r.dat.tmpnotes"}));
 }
 
-TEST_F(SafeFileTest, TakenTemporaryNamesAreSkippedAndNeverTakenOver) {
-  // Names of this very process are never stale: another part of it may be
-  // using them.
-  const std::string mine = path("r.bak.tmp" + std::to_string(::getpid()) + ".");
+// Temporary names cannot be guessed: files made beforehand under the names
+// this process would have used in turn (pid and a counter) neither stop a
+// backup nor ever get renamed.
+TEST_F(SafeFileTest, GuessedTemporaryNamesAreNeverTakenOver) {
+  const std::string guess = path("r.bak.tmp" + std::to_string(::getpid()) + ".");
   write(path("r.dat"), "v1");
   write(path("r.bak"), "v0");
-  write(mine + "0", "in use");
+  for (int n = 0; n < 100; ++n) write(guess + std::to_string(n), "someone else's");
   ASSERT_EQ(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0);
   EXPECT_EQ(read(path("r.bak")), "v1");
-  EXPECT_EQ(read(mine + "0"), "in use");
-  safe_file::Replacement r(path("r.dat"));
-  ASSERT_TRUE(r.write("v2"));
-  ASSERT_TRUE(r.commit());
-  for (int n = 1; n < 100; ++n) write(mine + std::to_string(n), "in use");
-  EXPECT_NE(safe_file::keep_backup(path("r.dat"), path("r.bak")), 0) << "no free name";
-  EXPECT_EQ(read(path("r.bak")), "v1");
-  EXPECT_EQ(read(mine + "99"), "in use");
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(read(guess + std::to_string(n)), "someone else's");
+  EXPECT_EQ(entries().size(), 102u);
+}
+
+// When no free name is found, nothing is renamed or replaced.
+TEST_F(SafeFileTest, BackupWithEveryNameTakenFailsAndTouchesNothing) {
+  write(path("r.dat"), "v1");
+  write(path("r.bak"), "v0");
+  const std::string mine = path("r.bak.tmp" + std::to_string(::getpid()) + ".");
+  for (int n = 0; n < 100; ++n) write(mine + std::to_string(n), "taken");
+  safe_file::testing::predictable_names(true);
+  const int result = safe_file::keep_backup(path("r.dat"), path("r.bak"));
+  safe_file::testing::predictable_names(false);
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(read(path("r.bak")), "v0");
+  EXPECT_EQ(read(mine + "99"), "taken");
   EXPECT_EQ(entries().size(), 102u);
 }
 
@@ -147,6 +161,77 @@ TEST_F(SafeFileTest, BackupFailures) {
   write(path("r.bak"), "only copy");
   EXPECT_NE(safe_file::keep_backup(path("r.bak"), path("r.bak")), 0);
   EXPECT_EQ(read(path("r.bak")), "only copy");
+}
+
+}  // namespace
+
+namespace {
+
+// The protection given is the new file's, whatever stands at the name by the
+// time of the commit (here a 0666 file put there meanwhile).
+TEST_F(SafeFileTest, ProtectionGivenIsKeptWhateverStandsAtTheName) {
+  write(path("r.dat"), "old");
+  ::chmod(path("r.dat").c_str(), 0640);
+  struct stat loaded;
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &loaded), 0);
+  safe_file::Protection p = safe_file::protection_of(loaded);
+  // Any group will do for root (as CI runs); another user keeps its own.
+  p.group = ::geteuid() == 0 ? 4321 : ::getegid();
+  {
+    safe_file::Replacement r(path("r.dat"), p);
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.write("new"));
+    ::unlink(path("r.dat").c_str());
+    write(path("r.dat"), "put there meanwhile");
+    ::chmod(path("r.dat").c_str(), 0666);
+    ASSERT_TRUE(r.commit());
+  }
+  struct stat now;
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_gid, p.group);
+  EXPECT_EQ(read(path("r.dat")), "new");
+}
+
+// What cannot be replaced as a file is refused before anything is written:
+// no temporary file appears and the thing at the name is left as it was.
+TEST_F(SafeFileTest, FolderAndFifoAreRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(::mkdir(path("kansio.dat").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(path("fifo.dat").c_str(), 0600), 0);
+  for (const char* name : {"kansio.dat", "fifo.dat"}) {
+    safe_file::Replacement r(path(name));
+    EXPECT_FALSE(r.ok()) << name;
+    EXPECT_NE(r.error(), 0) << name;
+    EXPECT_FALSE(r.commit());
+    EXPECT_EQ(entries().size(), 2u) << name;
+  }
+  EXPECT_EQ(safe_file::check_writable(path("kansio.dat")), EISDIR);
+  EXPECT_EQ(safe_file::check_writable(path("puuttuu.dat")), 0);
+}
+
+TEST_F(SafeFileTest, FolderCheckFindsWhatASaveWouldMeet) {
+  EXPECT_EQ(safe_file::check_folder(path("r.dat")), 0);
+  EXPECT_TRUE(entries().empty()) << "the trial file is removed";
+  EXPECT_EQ(safe_file::check_folder(path("ei/r.dat")), ENOENT);
+  // A name that fits but leaves no room for the temporary name's suffix.
+  const std::string pitka(NAME_MAX - 4, 'n');
+  write(path(pitka), "");
+  EXPECT_EQ(safe_file::check_folder(path(pitka)), ENAMETOOLONG);
+}
+
+TEST_F(SafeFileTest, SymbolicLinkResolvesToTheFileItPointsTo) {
+  ASSERT_EQ(::mkdir(path("oikea").c_str(), 0700), 0);
+  write(path("oikea/r.dat"), "x");
+  ASSERT_EQ(::symlink("oikea/r.dat", path("linkki.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("linkki.dat", path("toinen.dat").c_str()), 0);
+  char* full = ::realpath(path("oikea/r.dat").c_str(), nullptr);
+  ASSERT_NE(full, nullptr);
+  const std::string target = full;
+  std::free(full);
+  EXPECT_EQ(safe_file::resolve(path("linkki.dat")), target);
+  EXPECT_EQ(safe_file::resolve(path("toinen.dat")), target);
+  EXPECT_EQ(safe_file::resolve(path("oikea/r.dat")), path("oikea/r.dat"));
+  EXPECT_EQ(safe_file::resolve(path("puuttuu.dat")), path("puuttuu.dat"));
 }
 
 }  // namespace
