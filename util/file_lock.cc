@@ -1,0 +1,187 @@
+// The lock of a file being edited: flock on NAME.lock and on the file.
+#include "util/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "util/error_texts.h"
+
+namespace {
+
+// This machine's name ("" when it has none).
+std::string koneen_nimi() {
+  char nimi[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(nimi, sizeof nimi - 1) != 0) return "";
+  return nimi;
+}
+
+// The process holding an flock on the file st describes, as the kernel
+// lists it in /proc/locks ("N: FLOCK ADVISORY WRITE pid maj:min:inode ...",
+// the device numbers in hexadecimal); "" when none is listed.
+std::string lukon_prosessi(const struct stat& st) {
+  std::FILE* f = std::fopen("/proc/locks", "re");
+  if (f == nullptr) return "";
+  char laite[64];
+  std::snprintf(laite, sizeof laite, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::string prosessi;
+  char rivi[512];
+  while (prosessi.empty() && std::fgets(rivi, sizeof rivi, f)) {
+    char tyyppi[16], tapa[16], laji[16], paikka[64];
+    long pid = 0;
+    // Waiting requests are listed as "N: -> FLOCK ..." and do not match.
+    if (std::sscanf(rivi, "%*d: %15s %15s %15s %ld %63s", tyyppi, tapa, laji, &pid, paikka) == 5 &&
+        std::strcmp(tyyppi, "FLOCK") == 0 && std::strcmp(paikka, laite) == 0 && pid > 0) {
+      prosessi = std::to_string(pid);
+    }
+  }
+  std::fclose(f);
+  return prosessi;
+}
+
+// "pid host" as a holder wrote it into the lock file open at fd; false
+// when it holds no such text (yet).
+bool lue_haltija(int fd, cLukonHaltija& h) {
+  char teksti[256] = {};
+  const ssize_t n = ::pread(fd, teksti, sizeof teksti - 1, 0);
+  char prosessi[32], kone[HOST_NAME_MAX + 1];
+  if (n <= 0 || std::sscanf(teksti, "%31[0-9] %255s", prosessi, kone) != 2) return false;
+  h.prosessi = prosessi;
+  h.kone = kone;
+  return true;
+}
+
+// Who holds the lock on the file open at fd: what the lock file lukko
+// tells (when there is one that can be read), otherwise the process the
+// kernel lists, on this machine.
+cLukonHaltija haltija(int fd, const std::string& lukko) {
+  cLukonHaltija h;
+  const int l = ::open(lukko.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const bool luettu = l >= 0 && lue_haltija(l, h);
+  if (l >= 0) ::close(l);
+  if (luettu) return h;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) h.prosessi = lukon_prosessi(st);
+  if (!h.prosessi.empty()) h.kone = koneen_nimi();
+  return h;
+}
+
+// flock without waiting: 0 when taken or when the file system has no
+// locks (nothing can be done there), otherwise the errno.
+int ota(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  const int e = errno;
+  return e == ENOLCK || e == EOPNOTSUPP || e == EINVAL ? 0 : e;
+}
+
+// Lets go of the lock held through fd and closes it. The lock is let go
+// explicitly: another descriptor of the same open file (the one it was
+// duplicated from) would keep it otherwise.
+void sulje(int& fd) {
+  if (fd >= 0) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+  }
+  fd = -1;
+}
+
+}  // namespace
+
+cTiedostolukko::~cTiedostolukko() { vapauta(); }
+
+cTiedostolukko::cTiedostolukko(cTiedostolukko&& toinen) noexcept
+    : lukko_(std::exchange(toinen.lukko_, -1)), sisalto_(std::exchange(toinen.sisalto_, -1)) {}
+
+cTiedostolukko& cTiedostolukko::operator=(cTiedostolukko&& toinen) noexcept {
+  if (this != &toinen) {
+    vapauta();
+    lukko_ = std::exchange(toinen.lukko_, -1);
+    sisalto_ = std::exchange(toinen.sisalto_, -1);
+  }
+  return *this;
+}
+
+void cTiedostolukko::vapauta() {
+  sulje(sisalto_);
+  sulje(lukko_);
+}
+
+int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, int sisalto,
+                            cLukonHaltija& kuka) {
+  vapauta();
+  const std::string nimi = kohde + ".lock";
+  if (sisalto >= 0) {
+    if (const int e = ota_sisalto(sisalto, nimi, kuka)) return e;
+  }
+  const mode_t tila = malli ? (malli->st_mode & 0666) : (S_IRUSR | S_IWUSR);
+  // Never through a symbolic link, and never blocking on something that is
+  // no regular file.
+  constexpr int kTavat = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(nimi.c_str(), O_RDWR | O_CREAT | O_EXCL | kTavat, tila);
+  const bool luotu = fd >= 0;
+  if (!luotu && errno == EEXIST) {
+    fd = ::open(nimi.c_str(), O_RDWR | kTavat);
+    // Taking a lock needs only a descriptor; who may read the file may lock it.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      fd = ::open(nimi.c_str(), O_RDONLY | kTavat);
+    }
+  }
+  if (fd < 0) {
+    const int e = errno;
+    vapauta();
+    return e;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    vapauta();
+    return EI_TAVALLINEN_TIEDOSTO;
+  }
+  if (luotu) {
+    // The bits as asked for, whatever the umask took away, and the file's
+    // group where this user may give it (otherwise the bits still let the
+    // owner in).
+    ::fchmod(fd, tila);
+    [[maybe_unused]] const bool ryhma =
+        malli && ::fchown(fd, static_cast<uid_t>(-1), malli->st_gid) == 0;
+  }
+  if (const int e = ota(fd)) {
+    if (e == EWOULDBLOCK && !lue_haltija(fd, kuka)) kuka = haltija(fd, nimi);
+    ::close(fd);
+    vapauta();
+    return e;
+  }
+  const std::string teksti =
+      std::to_string(static_cast<long>(::getpid())) + " " + koneen_nimi() + "\n";
+  // A lock file this user may only read: the lock holds all the same.
+  [[maybe_unused]] const bool kirjoitettu =
+      ::ftruncate(fd, 0) == 0 &&
+      ::pwrite(fd, teksti.data(), teksti.size(), 0) == static_cast<ssize_t>(teksti.size());
+  lukko_ = fd;
+  return 0;
+}
+
+int cTiedostolukko::lukitse_sisalto(int fd, cLukonHaltija& kuka) {
+  return ota_sisalto(fd, "", kuka);
+}
+
+int cTiedostolukko::ota_sisalto(int fd, const std::string& lukkotiedosto, cLukonHaltija& kuka) {
+  const int kopio = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kopio < 0) return errno;
+  if (const int e = ota(kopio)) {
+    if (e == EWOULDBLOCK) kuka = haltija(kopio, lukkotiedosto);
+    ::close(kopio);
+    return e;
+  }
+  sulje(sisalto_);
+  sisalto_ = kopio;
+  return 0;
+}
