@@ -3,6 +3,9 @@
 // own cursor record, just as plain standard-output writes would not.
 #include "util/line_input.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -104,10 +107,12 @@ void ei_toimi_viela() {
 
 int tiedosto_olemassa(const char* nimi) {
   if (!nimi) return 0;
-  FILE* f = std::fopen(nimi, "r");
-  if (!f) return 0;
-  std::fclose(f);
-  return 1;
+  // Decided by the name, never by opening it: a file that cannot be read,
+  // a link to nothing, or a name whose folder cannot be searched all stand
+  // there, and a new register must not be made over them.
+  struct stat st;
+  if (::lstat(nimi, &st) == 0) return 1;
+  return errno == ENOENT || errno == ENOTDIR ? 0 : 1;
 }
 
 int lue_rivi_tiedostosta(FILE* tiedosto, char* puskuri, int koko) {

@@ -35,6 +35,10 @@ int kysy_kylla_ei(const char* kysymys);
 // Null: nothing, 0. Otherwise a line end, teksti, a line end, paina_jotakin; 1.
 int ilmoitus(const char* teksti);
 void ei_toimi_viela();
+// 1 when something stands at the name (found without opening it, so also a
+// file that cannot be read or a link to nothing), or when that cannot be
+// told (the folder cannot be searched); 0 when the name or its folder does
+// not exist.
 int tiedosto_olemassa(const char* nimi);
 
 // --- Line input ---

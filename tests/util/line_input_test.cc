@@ -2,8 +2,10 @@
 #include "util/line_input.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/memory_console.h"
@@ -233,10 +235,21 @@ TEST(LueRiviNappaimistolta, WithoutAHookReadsTheDeviceLikeAFile) {
   aseta_syottokoukku(edellinen);
 }
 
-TEST(TiedostoOlemassa, OpensForReading) {
+// Existence is told by the name, not by opening: a link to nothing stands
+// there too (an unreadable file is tried as another user end to end).
+TEST(TiedostoOlemassa, ToldByTheNameNotByOpening) {
   EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/CMakeLists.txt"), 1);
   EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/ei-tallaista-tiedostoa"), 0);
+  EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/ei-kansiota/tiedosto"), 0);
+  EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/CMakeLists.txt/tiedosto"), 0);
   EXPECT_EQ(tiedosto_olemassa(nullptr), 0);
+  char kansio[] = "/tmp/vorna-exists-XXXXXX";
+  ASSERT_NE(::mkdtemp(kansio), nullptr);
+  const std::string linkki = std::string(kansio) + "/r.dat";
+  ASSERT_EQ(::symlink("ei-mitaan", linkki.c_str()), 0);
+  EXPECT_EQ(tiedosto_olemassa(linkki.c_str()), 1);
+  ::unlink(linkki.c_str());
+  ::rmdir(kansio);
 }
 
 }  // namespace
