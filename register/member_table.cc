@@ -1,6 +1,7 @@
 // The member table's storage and in-memory operations.
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "register/member_table.h"
 #include "util/latin1.h"
@@ -31,6 +32,7 @@ cJasenet::~cJasenet() {
 
 std::string cJasenet::luo(int max) {
   tyhjenna();
+  suurin_tunnus = INT_MIN;
   if (max <= 0) return "";
   std::size_t bytes = slot_bytes(max);
   alkiot = bytes ? static_cast<cJasen**>(std::malloc(bytes)) : nullptr;
@@ -71,7 +73,14 @@ std::string cJasenet::kasvata() {
 
 std::string cJasenet::tilaa_yhdelle() { return lkm < max_lkm ? std::string() : kasvata(); }
 
+void cJasenet::huomioi(const cJasen& jasen) {
+  if (jasen.tunnus_nro.arvo() > suurin_tunnus) suurin_tunnus = jasen.tunnus_nro.arvo();
+}
+
 std::string cJasenet::lisaa(const cJasen& jasen) {
+  // Past the largest int the id counter stands still: the member would
+  // get the id another one has.
+  if (jasen.tunnus_nro.arvo() == INT_MAX && tunnukset_loppuneet()) return kTunnuksetLoppuneetViesti;
   std::string r = tilaa_yhdelle();
   if (!r.empty()) return r;
   cJasen* kopio = nullptr;
@@ -81,6 +90,7 @@ std::string cJasenet::lisaa(const cJasen& jasen) {
     return "Ei saada tilaa uudelle alkiolle muistista!"_l1;
   }
   alkiot[lkm++] = kopio;
+  huomioi(*kopio);
   muutettu = 1;
   return "";
 }
@@ -89,6 +99,7 @@ std::string cJasenet::lisaa_oma(cJasen* jasen) {
   std::string r = tilaa_yhdelle();
   if (!r.empty()) return r;
   alkiot[lkm++] = jasen;
+  huomioi(*jasen);
   muutettu = 1;
   return "";
 }
@@ -131,6 +142,10 @@ std::string cJasenet::alusta(const std::string& tiedosto, const std::string& kok
   if (!r.empty()) return r;
   tiedoston_nimi = tiedosto;
   koko_nimi = koko;
+  // A new file: where a save writes it, and that nothing stands there yet.
+  kohde = safe_file::resolve(tiedosto);
+  kohteen_tunniste = tunniste_nyt(kohde);
+  suojaus = safe_file::Protection{};
   muutettu = 1;
   kesken_ladattu = false;
   return "";

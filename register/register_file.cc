@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "register/line_reader.h"
 #include "register/member_parser.h"
 #include "register/member_table.h"
+#include "util/error_texts.h"
+#include "util/file_lock.h"
 #include "util/latin1.h"
 #include "util/parallel.h"
 #include "util/safe_file.h"
@@ -50,7 +54,66 @@ std::string full_name(const std::string& line) {
   return s;
 }
 
+// viesti followed by the reason for errno virhe in parentheses.
+std::string syylla(const char* viesti, int virhe, cToimi toimi) {
+  return std::string(viesti) + " (" + virheen_syy(virhe, toimi) + ")";
+}
+
+// The message for a register another run holds.
+std::string kaytossa(const cLukonHaltija& h) {
+  if (h.prosessi.empty()) return "Rekisteri on jo käytössä!"_l1;
+  return "Rekisteri on jo käytössä (prosessi "_l1 + h.prosessi + ", kone " +
+         (h.kone.empty() ? std::string("?") : h.kone) + ")!";
+}
+
+// Takes the lock of the register file polku into lukko: the inode of the
+// file open at sisalto (when it is a descriptor) and the lock file (made
+// after malli, the file itself, when there is one). "" or the message.
+std::string ota_lukko(cTiedostolukko& lukko, const std::string& polku, const struct stat* malli,
+                      int sisalto) {
+  cLukonHaltija haltija;
+  const int e = lukko.lukitse(polku, malli, sisalto, haltija);
+  if (e == 0) return "";
+  if (e == EWOULDBLOCK) return kaytossa(haltija);
+  return "Tiedosto ei aukea! ("_l1 + polku + ".lock: " + virheen_syy(e, cToimi::kKirjoitus) + ")";
+}
+
+// The protection a save gives a file replacing the one at polku: that
+// file's own, or 0600 when there is none.
+safe_file::Protection suojaus_nimelle(const std::string& polku) {
+  struct stat st;
+  return ::stat(polku.c_str(), &st) == 0 ? safe_file::protection_of(st) : safe_file::Protection{};
+}
+
+// Takes the locks of the register file polku for a run that is to write
+// it: its lock file and, when a file stands there, its inode too (it may be
+// another run's register under a second name). st gets what stands there,
+// st_nlink 0 when nothing. "" or the message.
+std::string varaa_nimi(cTiedostolukko& lukko, const std::string& polku, struct stat& st) {
+  if (::stat(polku.c_str(), &st) != 0) st = {};
+  const bool olemassa = st.st_nlink > 0;
+  Descriptor fd(olemassa && S_ISREG(st.st_mode)
+                    ? ::open(polku.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                    : -1);
+  return ota_lukko(lukko, polku, olemassa ? &st : nullptr, fd.get());
+}
+
 }  // namespace
+
+bool cJasenet::cTunniste::operator==(const cTunniste& t) const {
+  if (olemassa != t.olemassa) return false;
+  return !olemassa || (laite == t.laite && inode == t.inode && koko == t.koko &&
+                       muutos.tv_sec == t.muutos.tv_sec && muutos.tv_nsec == t.muutos.tv_nsec);
+}
+
+cJasenet::cTunniste cJasenet::tunniste(const struct stat& st) {
+  return cTunniste{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+cJasenet::cTunniste cJasenet::tunniste_nyt(const std::string& polku) {
+  struct stat st;
+  return ::stat(polku.c_str(), &st) == 0 ? tunniste(st) : cTunniste{};
+}
 
 bool cJasenet::kielletty_kohde(const std::string& nimi) const {
   if (!kesken_ladattu) return false;
@@ -62,10 +125,32 @@ bool cJasenet::kielletty_kohde(const std::string& nimi) const {
 }
 
 std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
-  Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_CLOEXEC));
+  return lataa(tiedosto, false);
+}
+
+std::string cJasenet::lue_muokattavaksi(const std::string& tiedosto) {
+  return lataa(tiedosto, true);
+}
+
+std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
+  // Non-blocking, so that a FIFO or a device cannot hold the open up; only
+  // a regular file is read.
+  Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
   struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    return "Tiedosto ei aukea!";
+  if (::fstat(fd.get(), &st) != 0) return syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
+  if (!S_ISREG(st.st_mode)) {
+    return syylla("Tiedosto ei aukea!", S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO,
+                  cToimi::kLuku);
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  const std::string polku = safe_file::resolve(tiedosto);
+  cTiedostolukko uusi_lukko;
+  if (lukitaan) {
+    // Opening the same file again must not meet this table's own lock.
+    lukko.vapauta();
+    std::string r = ota_lukko(uusi_lukko, polku, &st, fd.get());
+    if (!r.empty()) return r;
   }
   // Once the table has been recreated, a failure leaves a partial register
   // that must not be written over this file.
@@ -97,6 +182,10 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
     if (!r.empty()) return kesken(r);
     tiedoston_nimi = tiedosto;
     koko_nimi = koko;
+    kohde = polku;
+    kohteen_tunniste = tunniste(st);
+    suojaus = safe_file::protection_of(st);
+    lukko = std::move(uusi_lukko);
 
     // The member lines are read a block at a time and each block is made
     // into members (on several threads when it is large), then added in
@@ -122,9 +211,9 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
       cJasen::huomioi_tunnus(jasenet.largest_id);
       if (jasenet.out_of_memory) throw std::bad_alloc();
     }
-    if (lukija.failed()) return kesken("Tiedosto ei aukea!");
+    if (lukija.failed()) return kesken(syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku));
   } catch (const std::bad_alloc&) {
-    if (!taulukko_luotu) return "Tiedosto ei aukea!";
+    if (!taulukko_luotu) return syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku);
     return kesken("Ei saada tilaa uudelle alkiolle muistista!"_l1);
   }
   muutettu = 0;
@@ -132,26 +221,58 @@ std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
   return "";
 }
 
-std::string cJasenet::talleta(const std::string& tiedosto) {
-  if (!muutettu) return "";
-  const std::string kohde = tiedosto.empty() ? tiedoston_nimi : tiedosto;
-  if (kielletty_kohde(kohde)) return kKeskenLadattuViesti;
+std::string cJasenet::varaa(const std::string& tiedosto) {
+  lukko.vapauta();
+  cTiedostolukko uusi;
+  struct stat st;
+  std::string r = varaa_nimi(uusi, safe_file::resolve(tiedosto), st);
+  if (r.empty()) lukko = std::move(uusi);
+  return r;
+}
 
-  // A table that never had a file name has nowhere to go.
-  if (kohde.empty()) return "Tiedosto ei aukea!";
+std::string cJasenet::vaihda_tiedosto(const std::string& tiedosto) {
+  const std::string polku = safe_file::resolve(tiedosto);
+  cTiedostolukko uusi;
+  struct stat st;
+  std::string r = varaa_nimi(uusi, polku, st);
+  if (!r.empty()) return r;
+  const bool olemassa = st.st_nlink > 0;
+  lukko = std::move(uusi);
+  tiedoston_nimi = tiedosto;
+  kohde = polku;
+  kohteen_tunniste = olemassa ? tunniste(st) : cTunniste{};
+  suojaus = olemassa ? safe_file::protection_of(st) : safe_file::Protection{};
+  return "";
+}
+
+bool cJasenet::muutettu_muualla() const {
+  if (kohde.empty()) return false;
+  // A file that is gone holds nothing that a save could destroy.
+  const cTunniste nyt = tunniste_nyt(kohde);
+  return nyt.olemassa && !(nyt == kohteen_tunniste);
+}
+
+void cJasenet::hyvaksy_muutos_muualla() {
+  if (!kohde.empty()) kohteen_tunniste = tunniste_nyt(kohde);
+}
+
+std::string cJasenet::kirjoita(const std::string& polku, const safe_file::Protection& suoja,
+                               int* uusi) const {
   // Memory for a member's line can run out; the save then fails like a
   // write, and the temporary file goes with the writer.
   try {
-    safe_file::Replacement tiedosto_ulos(kohde);
-    if (!tiedosto_ulos.ok()) return "Tiedosto ei aukea!";
+    safe_file::Replacement tiedosto_ulos(polku, suoja);
+    if (!tiedosto_ulos.ok()) {
+      return syylla("Tiedosto ei aukea!", tiedosto_ulos.error(), cToimi::kKirjoitus);
+    }
     // The writer is buffered, so a failure may surface only at a later write
     // or at the commit; the bytes that reached the file tell whether the
     // header got through.
     const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
     auto virhe = [&] {
-      return tiedosto_ulos.written() < otsikko.size()
-                 ? std::string("Otsikkotietoja ei voi kirjoittaa!")
-                 : std::string("Alkiota ei voi kirjoittaa!");
+      return syylla(tiedosto_ulos.written() < otsikko.size() ? "Otsikkotietoja ei voi kirjoittaa!"
+                                                             : "Alkiota ei voi kirjoittaa!",
+                    tiedosto_ulos.error(), cToimi::kKirjoitus);
     };
     if (!tiedosto_ulos.write(otsikko)) return virhe();
 
@@ -170,20 +291,62 @@ std::string cJasenet::talleta(const std::string& tiedosto) {
           return true;
         });
     if (!kirjoitettu) return virhe();
-    if (!tiedosto_ulos.commit()) return virhe();
+    // A descriptor of the new file outlives the commit, for its identity
+    // and its lock.
+    const int kopio = uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (!tiedosto_ulos.commit()) {
+      if (kopio >= 0) ::close(kopio);
+      return virhe();
+    }
+    if (uusi) *uusi = kopio;
   } catch (const std::bad_alloc&) {
-    return "Alkiota ei voi kirjoittaa!";
+    return syylla("Alkiota ei voi kirjoittaa!", ENOMEM, cToimi::kKirjoitus);
   }
-  muutettu = 0;
-  tiedoston_nimi = kohde;
   return "";
 }
 
+std::string cJasenet::talleta(const std::string& tiedosto) {
+  if (!muutettu) return "";
+  const std::string nimi = tiedosto.empty() ? tiedoston_nimi : tiedosto;
+  if (kielletty_kohde(nimi)) return kKeskenLadattuViesti;
+
+  // A table that never had a file name has nowhere to go.
+  if (nimi.empty()) return "Tiedosto ei aukea!";
+  const bool oma = nimi == tiedoston_nimi && !kohde.empty();
+  if (oma && muutettu_muualla()) return kMuutettuMuuallaViesti;
+  const std::string polku = oma ? kohde : safe_file::resolve(nimi);
+  const safe_file::Protection suoja = oma ? suojaus : suojaus_nimelle(polku);
+  int uusi = -1;
+  std::string r = kirjoita(polku, suoja, &uusi);
+  if (!r.empty()) return r;
+  Descriptor uusi_tiedosto(uusi);
+  struct stat st;
+  kohteen_tunniste = uusi >= 0 && ::fstat(uusi, &st) == 0 ? tunniste(st) : tunniste_nyt(polku);
+  // The inode lock moves to the new file; the old one is the backup now.
+  if (oma && lukko.lukittu() && uusi >= 0) {
+    cLukonHaltija ei_kukaan;
+    lukko.lukitse_sisalto(uusi, ei_kukaan);
+  }
+  muutettu = 0;
+  tiedoston_nimi = nimi;
+  kohde = polku;
+  suojaus = suoja;
+  return "";
+}
+
+std::string cJasenet::kirjoita_kopio(const std::string& tiedosto) const {
+  if (kielletty_kohde(tiedosto)) return kKeskenLadattuViesti;
+  return kirjoita(tiedosto, safe_file::Protection{}, nullptr);
+}
+
 int cJasenet::tee_varmuuskopio(const std::string& tarkenne) {
-  bak_nimi = tiedoston_nimi;
+  const std::string polku = kohde.empty() ? tiedoston_nimi : kohde;
+  bak_nimi = polku;
   vaihda_tarkenne(bak_nimi, tarkenne.c_str());
   // A register whose extension already is the backup's: there is nothing
   // to keep it under, and the register file must stay.
-  if (bak_nimi == tiedoston_nimi) return 1;
-  return safe_file::keep_backup(tiedoston_nimi, bak_nimi);
+  if (bak_nimi == polku) return 1;
+  // A save that cannot replace the file will fail; the older backup stays.
+  if (safe_file::check_writable(polku) != 0) return 1;
+  return safe_file::keep_backup(polku, bak_nimi);
 }

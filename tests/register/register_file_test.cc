@@ -71,11 +71,27 @@ TEST_F(RegisterFile, HeaderLines) {
   }
 }
 
-TEST_F(RegisterFile, MissingFileAndDirectoryDoNotOpen) {
+// Only a regular file is a register, and no open may wait: a FIFO without
+// a writer or an endless device is refused at once (the alarm ends a test
+// that would hang).
+TEST_F(RegisterFile, MissingFileFolderAndSpecialFilesDoNotOpen) {
   ASSERT_EQ(::mkdir(Path("kansio").c_str(), 0700), 0);
-  for (const char* name : {"ei_ole.dat", "kansio"}) {
+  ASSERT_EQ(::mkfifo(Path("fifo.dat").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/urandom", Path("satunnainen.dat").c_str()), 0);
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"ei_ole.dat", "Tiedosto ei aukea! (tiedostoa ei ole)"},
+      {"kansio", "Tiedosto ei aukea! (se on kansio)"},
+      {"fifo.dat", "Tiedosto ei aukea! (ei tavallinen tiedosto)"},
+      {"satunnainen.dat", "Tiedosto ei aukea! (ei tavallinen tiedosto)"},
+  };
+  for (const auto& c : cases) {
     cJasenet t;
-    EXPECT_EQ(t.lue_tiedostosta(Path(name)), "Tiedosto ei aukea!") << name;
+    ::alarm(10);
+    EXPECT_EQ(t.lue_tiedostosta(Path(c.name)), c.message) << c.name;
+    ::alarm(0);
     EXPECT_EQ(t.anna_tiedoston_nimi(), "");
   }
 }
@@ -145,7 +161,7 @@ TEST_F(RegisterFile, LargeRegisterLoadsAndSavesInFileOrder) {
   for (long allowed : {1L << 20, static_cast<long>(saved.size()) - 10}) {
     SCOPED_TRACE(allowed);
     WriteLimit limit(allowed);
-    EXPECT_EQ(t.talleta(), "Alkiota ei voi kirjoittaa!");
+    EXPECT_EQ(t.talleta(), "Alkiota ei voi kirjoittaa! (levy on täynnä)"_l1);
     EXPECT_TRUE(Read("r.dat") == content);
     EXPECT_EQ(t.onko_muutettu(), 1);
   }
@@ -254,10 +270,10 @@ TEST_F(RegisterFile, FailedSaveLeavesTheOldRegister) {
     long allowed;
     std::string message;
   } cases[] = {
-      {0, "Otsikkotietoja ei voi kirjoittaa!"},
-      {header - 1, "Otsikkotietoja ei voi kirjoittaa!"},
-      {header + 10, "Alkiota ei voi kirjoittaa!"},
-      {static_cast<long>(old.size()) + 5, "Alkiota ei voi kirjoittaa!"},
+      {0, "Otsikkotietoja ei voi kirjoittaa! (levy on täynnä)"_l1},
+      {header - 1, "Otsikkotietoja ei voi kirjoittaa! (levy on täynnä)"_l1},
+      {header + 10, "Alkiota ei voi kirjoittaa! (levy on täynnä)"_l1},
+      {static_cast<long>(old.size()) + 5, "Alkiota ei voi kirjoittaa! (levy on täynnä)"_l1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.allowed);
@@ -284,7 +300,7 @@ TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolderOrWithoutAName) {
   EXPECT_EQ(nameless.talleta(), "Tiedosto ei aukea!");
   cJasenet t;
   ASSERT_EQ(t.alusta(Path("ei/r.dat"), "Kerho", 0), "");
-  EXPECT_EQ(t.talleta(), "Tiedosto ei aukea!");
+  EXPECT_EQ(t.talleta(), "Tiedosto ei aukea! (kansiota ei ole)");
   EXPECT_EQ(t.onko_muutettu(), 1);
   ASSERT_EQ(t.talleta(Path("r.dat")), "");
   EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
