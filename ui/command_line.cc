@@ -57,13 +57,14 @@ int kayttovirhe(const std::string& viesti) {
   return TILA_VIRHEELLINEN;
 }
 
-int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
+int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto, bool muokattava) {
   const std::string nimi = latin1_argumentti(tiedosto);
   if (!rekisteri_olemassa(tiedosto)) {
     ilmoita("Tiedostoa " + nimi + " ei ole!");
     return TILA_VIRHEELLINEN;
   }
-  const std::string virhe = rekisteri.lue_tiedostosta(tiedosto);
+  const std::string virhe =
+      muokattava ? rekisteri.lue_muokattavaksi(tiedosto) : rekisteri.lue_tiedostosta(tiedosto);
   if (virhe.empty()) return TILA_VALMIS;
   ilmoita(nimi + ": " + virhe);
   return TILA_VIRHEELLINEN;

@@ -154,6 +154,11 @@ void cNaytto::lisaa_jasenia(char nappain) {
   cJasen u(rekisteri.anna(nykyinen));
   otsikko(nappain, "Uuden jäsenen lisäys"_l1);
   while (true) {
+    // With the largest id taken, every new member would get it again.
+    if (rekisteri.tunnukset_loppuneet()) {
+      ilmoitus(cJasenet::kTunnuksetLoppuneetViesti);
+      return;
+    }
     u.tyhjenna_henkilotiedot();
     u.rekisteroi();
     konsoli << std::endl

@@ -112,12 +112,29 @@ int tuo_rekisteriin(int argc, char* argv[]) {
   }
   auto rekisteri = std::make_unique<cVorna>();
   const bool uusi = !rekisteri_olemassa(tiedosto);
-  if (!uusi) {
-    if (const int tila = lataa_rekisteri(*rekisteri, tiedosto)) return tila;
-  } else if (!kokeilu && !rivi.annettu("name")) {
+  if (uusi && !kokeilu && !rivi.annettu("name")) {
     ilmoita("Rekisteriä "_l1 + latin1_argumentti(tiedosto) +
             " ei ole; uudelle rekisterille anna vornan nimi: --name=...");
     return TILA_VIRHEELLINEN;
+  }
+  // An import that writes edits the register as the interactive program
+  // does: a folder where it cannot be saved is found out first, and the
+  // register stays locked against other runs until the end.
+  if (!kokeilu) {
+    const std::string kansio = kansiovirhe(tiedosto);
+    if (!kansio.empty()) {
+      ilmoita(kansio + ". Rekisteriin ei lisätty mitään."_l1);
+      return TILA_EI_KIRJOITETTU;
+    }
+  }
+  if (!uusi) {
+    if (const int tila = lataa_rekisteri(*rekisteri, tiedosto, !kokeilu)) return tila;
+  } else if (!kokeilu) {
+    const std::string virhe = rekisteri->varaa(tiedosto);
+    if (!virhe.empty()) {
+      ilmoita(latin1_argumentti(tiedosto) + ": " + virhe);
+      return TILA_VIRHEELLINEN;
+    }
   }
 
   try {

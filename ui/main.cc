@@ -2,12 +2,14 @@
 // introduction, opening the register, the main menu, saving and farewell.
 //
 // Exit statuses: 0 normal end, 1 the register could not be opened or
-// created (or no name was given), 2 the final save failed, 3 keyboard input
-// ended, 128 + n the signal n (SIGHUP, SIGINT, SIGQUIT, SIGTERM) ended the
-// run. The command-line modes (ui/modes.h) run instead when the first
-// argument names one. --help / -h and --version print and end with 0; any
-// other first argument beginning with '-' is a usage error (status 2), so a
-// register whose name begins with '-' is given as ./-x (or after "--").
+// created (or no name was given, or another run has it open), 2 the
+// register could not be saved in its own file at the end (whatever ended
+// the run), 3 keyboard input ended, 128 + n the signal n (SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM) ended the run. The command-line modes (ui/modes.h) run
+// instead when the first argument names one. --help / -h and --version
+// print and end with 0; any other first argument beginning with '-' is a
+// usage error (status 2), so a register whose name begins with '-' is given
+// as ./-x (or after "--").
 #include <unistd.h>
 
 #include <climits>
@@ -19,9 +21,11 @@
 #include "register/member_table.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
+#include "ui/register_files.h"
 #include "ui/screen.h"
 #include "util/input_hook.h"
 #include "util/latin1.h"
+#include "util/line_input.h"
 #include "util/terminal_writer.h"
 #include "util/text.h"
 
@@ -66,15 +70,23 @@ constexpr const char* KAYTTO =
     "Tiedostot:\n"
     "  NIMI.dat    jäsenrekisteri\n"
     "  NIMI.bak    talletusta edeltänyt rekisteri (varmuuskopio)\n"
+    "  NIMI.dat.lock\n"
+    "              lukko: rekisteriä muokkaa yksi ajo kerrallaan; tiedostossa\n"
+    "              lukon pitäjän prosessi ja kone. Tiedosto jää paikalleen.\n"
+    "  ~/vorna-hata-NIMI-PÄIVÄ-AIKA-PID.dat\n"
+    "              hätäkopio, kun rekisteriä ei voitu tallettaa omaan\n"
+    "              tiedostoonsa (kotikansioon, muuten työhakemistoon)\n"
     "  vorna.lyh   omat lyhenteet, työhakemistossa\n"
     "  vorna.hlp   ohjetiedosto: työhakemistossa, ohjelman vieressä tai\n"
     "              asennettuna ../share/vorna ohjelman kansiosta katsoen\n"
     "\n"
     "Paluuarvot:\n"
     "  0       ajo päättyi normaalisti\n"
-    "  1       rekisteriä ei saatu avattua tai luotua, tai nimeä ei annettu\n"
-    "  2       rekisterin talletus lopussa epäonnistui, tai tuntematon\n"
-    "          valitsin\n"
+    "  1       rekisteriä ei saatu avattua tai luotua, nimeä ei annettu,\n"
+    "          tai rekisteri on jo toisen ajon käytössä\n"
+    "  2       rekisteriä ei saatu talletettua omaan tiedostoonsa lopussa\n"
+    "          (tiedot toisessa tiedostossa tai hätäkopiossa), tai\n"
+    "          tuntematon valitsin\n"
     "  3       näppäimistösyöte loppui; talletamattomat muutokset\n"
     "          kirjoitettiin rekisteriin\n"
     "  128+n   signaali n (SIGHUP 129, SIGINT 130, SIGQUIT 131, SIGTERM 143)\n"
@@ -137,13 +149,22 @@ cVorna* ajon_rekisteri = nullptr;
 // destruction of the screen and club objects ends it, without the save
 // question nobody can answer: the abbreviations are written, unsaved
 // changes are saved (no backup; the club object refuses a partially loaded
-// register), and the process exits with the status.
+// register), and the process exits with the status. When that save fails,
+// an emergency copy keeps the changes and the status is 2.
 void lopeta_kesken(int tila) {
   static bool lopetetaan = false;
   if (!lopetetaan) {
     lopetetaan = true;
     if (kaytossa > 0) lopeta_syotto(LYHENNETIEDOSTO);
-    if (ajon_rekisteri) ajon_rekisteri->talleta();
+    if (ajon_rekisteri && !ajon_rekisteri->talleta().empty()) {
+      const std::string hatakopio = kirjoita_hatakopio(*ajon_rekisteri);
+      if (!hatakopio.empty()) {
+        // Whole, past the screen's edge if need be.
+        nayta_teksti("\n");
+        nayta_teksti(hatakopio.c_str(), "\n");
+        tila = 2;
+      }
+    }
   }
   platform::console_device().flush();
   std::exit(tila);

@@ -55,16 +55,32 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
     }
     kysytaan = true;
     nimi = rekisterin_tiedosto(nimi);
-    if (rekisteri_olemassa(nimi)) {
-      std::string virhe = rekisteri.lue_tiedostosta(nimi);
+    const bool olemassa = rekisteri_olemassa(nimi);
+    if (!olemassa) konsoli << "Tiedostoa " << nimi << " ei ole!" << '\n';
+    // A register that could never be saved is found out before any work
+    // is done on it.
+    const std::string kansio = kansiovirhe(nimi);
+    if (!kansio.empty()) {
+      // Written whole, not clipped at the screen's edge: the folder may
+      // have a long name.
+      nayta_teksti(kansio.c_str(), "\n");
+      if (!kysy_kylla_ei("Annetaanko toinen nimi?")) return 1;
+      continue;
+    }
+    if (olemassa) {
+      std::string virhe = rekisteri.lue_muokattavaksi(nimi);
       if (virhe.empty()) return 0;
       ilmoitus(virhe.c_str());
       return 1;
     }
-    konsoli << "Tiedostoa " << nimi << " ei ole!" << '\n';
     if (kysy_kylla_ei("Luodaanko uusi tiedosto?")) break;
   }
 
+  std::string virhe = rekisteri.varaa(nimi);
+  if (!virhe.empty()) {
+    ilmoitus(virhe.c_str());
+    return 1;
+  }
   std::string koko_nimi;
   int max = 0;
   // The two prompts are padded so that their '>' stand in the same column.
@@ -72,26 +88,73 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
   lue_jono(std::cin, koko_nimi);
   konsoli << "Anna vornan maksimi koko >" << std::flush;
   lue_luku(std::cin, max, 0);
-  std::string virhe = rekisteri.alusta(nimi, koko_nimi, max);
+  virhe = rekisteri.alusta(nimi, koko_nimi, max);
   if (virhe.empty()) return 0;
   ilmoitus(virhe.c_str());
   return 1;
 }
 
+namespace {
+
+// After a save that failed: offers to save under another name, asked until
+// the user declines or a name is accepted. true when the register's file is
+// now that name (the save is to be tried again), false when declined.
+bool toinen_nimi(cVorna& rekisteri) {
+  for (;;) {
+    if (!kysy_kylla_ei("Talletetaanko toisella nimellä?"_l1)) return false;
+    std::string nimi = rekisteri.anna_tiedoston_nimi();
+    konsoli << '\n' << "Anna tiedoston nimi>" << std::flush;
+    lue_jono(std::cin, nimi);
+    if (nimi.empty()) return false;
+    nimi = rekisterin_tiedosto(nimi);
+    // The same name again: perhaps the cause is gone now.
+    if (nimi == rekisteri.anna_tiedoston_nimi()) return true;
+    std::string virhe = kansiovirhe(nimi);
+    if (virhe.empty() && rekisteri_olemassa(nimi)) {
+      const std::string kysymys =
+          "Tiedosto " + nimi + " on jo olemassa. Kirjoitetaanko sen päälle?"_l1;
+      if (!kysy_kylla_ei(kysymys.c_str())) continue;
+    }
+    if (virhe.empty()) virhe = rekisteri.vaihda_tiedosto(nimi);
+    if (virhe.empty()) return true;
+    ilmoitus(virhe.c_str());
+  }
+}
+
+}  // namespace
+
 int cNaytto::talleta_rekisteri() {
   logo();
   if (rekisteri.onko_muutettu() == 0) return 0;
-  int varmuuskopio = 0;
-  std::string virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
-  if (!virhe.empty()) {
-    ilmoitus(virhe.c_str());
-    return 1;
+  const std::string oma_tiedosto = rekisteri.anna_tiedoston_nimi();
+  for (;;) {
+    // A file replaced or changed by someone else since it was loaded is
+    // written over only when the user says so.
+    const bool saa_kirjoittaa =
+        !rekisteri.muutettu_muualla() ||
+        kysy_kylla_ei("Rekisteritiedostoa on muutettu muualla. Kirjoitetaanko sen päälle?"_l1);
+    if (saa_kirjoittaa) {
+      rekisteri.hyvaksy_muutos_muualla();
+      int varmuuskopio = 0;
+      std::string virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
+      if (virhe.empty()) {
+        // Both texts are 29 characters long, so the file names line up.
+        konsoli << '\n'
+                << "Tiedot talletettu tiedostoon " << rekisteri.anna_tiedoston_nimi() << '\n';
+        if (varmuuskopio == 0)
+          konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.anna_bak_nimi() << '\n';
+        // Saved, but under another name than the register's own.
+        return rekisteri.anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
+      }
+      ilmoitus(virhe.c_str());
+    }
+    if (!toinen_nimi(rekisteri)) break;
   }
-  // Both texts are 29 characters long, so the file names line up.
-  konsoli << '\n' << "Tiedot talletettu tiedostoon " << rekisteri.anna_tiedoston_nimi() << '\n';
-  if (varmuuskopio == 0)
-    konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.anna_bak_nimi() << '\n';
-  return 0;
+  // Declined: the typed members are not lost all the same. The copy's full
+  // name is written whole, past the screen's edge if need be.
+  konsoli << '\n' << std::flush;
+  nayta_teksti(kirjoita_hatakopio(rekisteri).c_str(), "\n");
+  return 1;
 }
 
 int cNaytto::kysy_talletus() {

@@ -232,7 +232,9 @@ class Import(unittest.TestCase):
                         'vanhat.csv:11: Lisätietoja: "ei loppua ": Lainausmerkki jää sulkematta!',
                         "vorna: 8 virhettä; rekisteriin ei lisätty mitään.",
                     ])
-            self.assertEqual(sorted(os.listdir(w.path)), sorted(before + ["vanhat.csv"]))
+            # The lock file of the import stays, as every run's does.
+            self.assertEqual(sorted(os.listdir(w.path)),
+                             sorted(before + ["vanhat.csv", "jasenet.dat.lock"]))
             self.assertEqual(w.read("jasenet.dat"), HEADER + "".join(m + "\n" for m in MEMBERS))
 
     def test_a_new_register_needs_a_name_and_a_folder(self):

@@ -1,6 +1,7 @@
 """The program's start, opening, main menu, saving and ends, through pipes."""
 
 import os
+import shutil
 import sys
 import unittest
 
@@ -116,24 +117,35 @@ class Saving(unittest.TestCase):
             self.assertEqual(saved[:4], ["Kerho", "10"] + JASENET)
             self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
 
-    def test_failed_save_ends_with_status_2(self):
+    def test_failed_save_ends_with_status_2_and_an_emergency_copy(self):
         with Workdir() as w:
             os.mkdir(w.file("kansio"))
+            os.mkdir(w.file("koti"))
             w.write("kansio/jasenet.dat", register())
-            p = w.start(["kansio/jasenet"])
+            p = w.start(["kansio/jasenet"], env={"HOME": w.file("koti")})
             p.wait_for("Vornassa Kerho on 2")
             # The register's folder disappears while the program runs.
-            os.remove(w.file("kansio/jasenet.dat"))
-            os.rmdir(w.file("kansio"))
-            # The failed save is reported, and the question of the screen
-            # object's end is answered no.
-            p.send(ADD_ONE + "0xe")
+            shutil.rmtree(w.file("kansio"))
+            # The failed save is reported with its reason, saving under
+            # another name is declined, and so is the question of the
+            # screen object's end.
+            p.send(ADD_ONE + "0xee")
             r = p.finish()
             self.assertEqual(r.status, 2, r)
-            self.assertIn("\nTiedosto ei aukea!\nPaina jotakin!\n"
-                          "Talletetaanko tiedot (K/e):\n", r.text)
+            copies = os.listdir(w.file("koti"))
+            self.assertEqual(len(copies), 1, copies)
+            copy = w.file("koti", copies[0])
+            self.assertRegex(copies[0], r"^vorna-hata-jasenet-\d{8}-\d{6}-\d+\.dat$")
+            self.assertIn("\nTiedosto ei aukea! (kansiota ei ole)\nPaina jotakin!\n"
+                          "Talletetaanko toisella nimellä? (K/e):\n"
+                          "\nTiedot talletettu hätäkopioon %s\n"
+                          "Talletetaanko tiedot (K/e):\n" % copy, r.text)
             self.assertNotIn("KIITOS", r.text)
             self.assertFalse(w.exists("kansio"))
+            self.assertEqual(os.stat(copy).st_mode & 0o777, 0o600)
+            saved = w.read(copy).split("\n")
+            self.assertEqual(saved[:4], ["Kerho", "10"] + JASENET)
+            self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
 
 
 class Ends(unittest.TestCase):
@@ -157,7 +169,9 @@ class Ends(unittest.TestCase):
                     r = w.run(["jasenet"], keys)
                     self.assertEqual(r.status, 3, r)
                     self.assertEqual(w.read("jasenet.dat"), register())
-            self.assertEqual(sorted(os.listdir(w.path)), ["jasenet.dat", "vorna.hlp"])
+            # Only the lock file the runs took is new.
+            self.assertEqual(sorted(os.listdir(w.path)),
+                             ["jasenet.dat", "jasenet.dat.lock", "vorna.hlp"])
 
     def test_help_prints_usage(self):
         with Workdir() as w:

@@ -118,25 +118,28 @@ class Workdir:
         return os.path.exists(self.file(name))
 
     # --- running ---
-    def command(self, args=()):
-        return [self.program] + [str(a) for a in args]
+    # Each way of running takes, besides the arguments: env, variables
+    # added to the environment (HOME, say); user, a (uid, gid, groups)
+    # triple to run as with setpriv (see as_user); preexec_fn, run in the
+    # child before the program starts (resource limits).
+    def command(self, args=(), user=None):
+        return (as_user(*user) if user else []) + [self.program] + [str(a) for a in args]
 
-    def run(self, args=(), keys="", timeout=20):
+    def run(self, args=(), keys="", timeout=20, env=None, user=None, preexec_fn=None):
         """Runs the program with the keys (str as typed text, or bytes as
         they are) on standard input, which then ends. Returns a Result."""
         data = keys_bytes(keys)
-        env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
-        proc = subprocess.run(self.command(args), input=data, cwd=self.path, env=env,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=timeout)
+        proc = subprocess.run(self.command(args, user), input=data, cwd=self.path,
+                              env=_environment(env), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=timeout, preexec_fn=preexec_fn)
         status = proc.returncode if proc.returncode >= 0 else 128 - proc.returncode
         return Result(status, proc.stdout)
 
-    def start(self, args=()):
+    def start(self, args=(), env=None, user=None, preexec_fn=None):
         """Starts the program with pipes for standard input and output and
         returns a Running: for tests that type in steps, wait for output or
         signal the program while it waits."""
-        return Running(self.command(args), self.path)
+        return Running(self.command(args, user), self.path, env=env, preexec_fn=preexec_fn)
 
     def tmux(self, args=(), width=80, height=25, env=None):
         """The program in a real UTF-8 terminal under tmux (a Tmux object;
@@ -166,6 +169,21 @@ def leave_to_menu_and_end(t):
     return t.wait_exit()
 
 
+def _environment(extra=None):
+    """The environment of a run: the C locale on a dumb terminal."""
+    return dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb", **(extra or {}))
+
+
+def as_user(uid, gid, groups=()):
+    """The command prefix that runs a program as the user uid with the
+    primary group gid and exactly the supplementary groups given (CI runs
+    as root, which no permission stops)."""
+    prefix = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % gid]
+    if groups:
+        return prefix + ["--groups=" + ",".join(str(g) for g in groups)]
+    return prefix + ["--clear-groups"]
+
+
 def program_pid(t, timeout=10.0):
     """The process id of the program running in the Tmux t: the process
     running PROGRAM among the pane's process and its descendants."""
@@ -192,10 +210,10 @@ def program_pid(t, timeout=10.0):
 class Running:
     """The program running on pipes (LC_ALL=C), its output collected."""
 
-    def __init__(self, command, cwd):
-        env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
-        self.proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    def __init__(self, command, cwd, env=None, preexec_fn=None):
+        self.proc = subprocess.Popen(command, cwd=cwd, env=_environment(env),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
         self._raw = bytearray()
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)

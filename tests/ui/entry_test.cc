@@ -86,6 +86,17 @@ TEST_F(LisaysTesti, FirstMemberOfARunStartsEmptyWithTheNextId) {
   EXPECT_EQ(vorna.anna(1).tunnus_nro.arvo(), 900001);
 }
 
+// With the largest id taken every new member would get it again: adding is
+// refused before anything is typed, and nothing is stored.
+TEST_F(LisaysTesti, NoNewMembersOnceIdsHaveRunOut) {
+  lisaa("2147483647|Aho Into|||||||||||");
+  con->add_keys("kettu ari\r.\rK\r");
+  naytto->lisaa_jasenia('1');
+  EXPECT_EQ(vorna.anna_lkm(), 1);
+  EXPECT_EQ(montako(tuloste(), "\nJäsennumerot ovat loppuneet!\nPaina jotakin!\n"_l1), 1);
+  EXPECT_EQ(montako(tuloste(), "Jäsenen nimi"_l1), 0);
+}
+
 TEST_F(LisaysTesti, RefusedValuesAreAskedAgainWithTheirNormalisedText) {
   con->add_keys("kettu ari\r131052-308a\r\r\r0010x\r" + END + "0\r.\rK\r");
   naytto->lisaa_jasenia('1');
