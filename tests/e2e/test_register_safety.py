@@ -1,0 +1,372 @@
+"""The register is never lost: one run edits a register at a time, a file
+that cannot be a register is refused at once, a register that cannot be
+saved is found out before the menu, and a save keeps the file's owner and
+protection or, when it cannot be made where the register belongs, keeps the
+typed members under another name or in an emergency copy.
+
+Permissions mean nothing to root, as whom CI runs, so the tests that need
+them run the program as other users (setpriv); their folders are made and
+handed over with chown.
+"""
+
+import os
+import re
+import resource
+import shutil
+import signal
+import socket
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vorna_e2e import Workdir  # noqa: E402
+
+MEMBERS = ["3|Kettu Ari" + "|" * 12, "5|Susi Sami" + "|" * 12]
+# Command 1: a name, "." for the other fields, yes, then an empty name.
+ADD = "1Mäki Liisa\r.\rk\r"
+ADDED = "6|Mäki Liisa|"
+FAILED_SAVE_THEN_NO = "Paina jotakin!\nTalletetaanko toisella nimellä? (K/e):\n"
+A, B, OUTSIDER = 4321, 4322, 4323  # users; 5000 is the group A and B share
+GROUP, OTHER_GROUP = 5000, 5001
+
+
+def register(records=MEMBERS):
+    return "".join(l + "\n" for l in ["Kerho", "10"] + list(records))
+
+
+def hand_over(path, uid, gid, mode):
+    os.chown(path, uid, gid)
+    os.chmod(path, mode)
+
+
+def mode(path):
+    return stat.S_IMODE(os.lstat(path).st_mode)
+
+
+def snapshot(w):
+    """Every file of the workdir with its bytes and modification time."""
+    files = {}
+    for name in sorted(os.listdir(w.path)):
+        path = w.file(name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                files[name] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
+def emergency_copies(folder):
+    return [f for f in os.listdir(folder) if re.match(r"vorna-hata-.*\.dat$", f)]
+
+
+def full_disk(limit):
+    """A preexec_fn: files cannot grow past limit bytes, and the signal
+    that would end the program then is ignored, so the write fails."""
+    def limit_files():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    return limit_files
+
+
+class OneEditor(unittest.TestCase):
+    def test_second_run_is_refused_by_any_name_until_the_first_ends(self):
+        with Workdir() as w:
+            w.write("two.dat", register())
+            os.mkdir(w.file("sub"))
+            os.symlink("two.dat", w.file("linkki.dat"))
+            os.link(w.file("two.dat"), w.file("kova.dat"))
+            first = w.start(["two"])
+            first.wait_for("Vornassa Kerho on 2")
+            before = snapshot(w)
+            held = "Rekisteri on jo käytössä (prosessi %d, kone %s)!\nPaina jotakin!\n" % (
+                first.proc.pid, socket.gethostname())
+            for name in ("two", "sub/../two", "linkki", "kova"):
+                with self.subTest(name=name):
+                    started = time.monotonic()
+                    r = w.run([name], "x" + ADD + "0")
+                    self.assertEqual(r.status, 1, r)
+                    self.assertIn(held, r.text)
+                    self.assertNotIn("Valitse:", r.text)
+                    self.assertLess(time.monotonic() - started, 5)
+                    self.assertEqual(snapshot(w), before)
+            # An import is refused the same way; an export only reads.
+            w.write("uudet.csv", "Jäsenen nimi\nUusi Uuno\n")
+            r = w.run(["--import", "uudet.csv", "two"])
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("vorna: two.dat: Rekisteri on jo käytössä (prosessi %d" % first.proc.pid,
+                          r.text)
+            self.assertEqual(w.run(["--export", "two"]).status, 0)
+            self.assertEqual(w.read("two.dat"), register())
+
+            first.send("1Aaltonen Aino\r.\rk\r0")
+            self.assertEqual(first.finish().status, 0)
+            r = w.run(["two"], "1Bäckman Bo\r.\rk\r0")
+            self.assertEqual(r.status, 0, r)
+            saved = w.read("two.dat").split("\n")
+            self.assertEqual(saved[2:6], MEMBERS + ["6|Aaltonen Aino" + "|" * 12,
+                                                    "7|Bäckman Bo" + "|" * 12])
+
+
+class Opening(unittest.TestCase):
+    def test_what_is_no_register_file_is_refused_at_once_and_never_replaced(self):
+        with Workdir() as w:
+            os.mkfifo(w.file("fifo.dat"))
+            os.symlink("/dev/urandom", w.file("satunnainen.dat"))
+            os.mkdir(w.file("kansio.dat"))
+            before = sorted(os.listdir(w.path))
+            for name, reason in (("fifo", "ei tavallinen tiedosto"),
+                                 ("satunnainen", "ei tavallinen tiedosto"),
+                                 ("kansio", "se on kansio")):
+                with self.subTest(name=name):
+                    r = w.run([name], "xK\rKerho\r0\r0", timeout=10)
+                    self.assertEqual(r.status, 1, r)
+                    self.assertIn("\nTiedosto ei aukea! (%s)\nPaina jotakin!\n" % reason, r.text)
+                    self.assertNotIn("Luodaanko", r.text)
+            self.assertEqual(sorted(os.listdir(w.path)), before)
+
+    def test_a_folder_that_cannot_take_the_save_is_found_before_the_menu(self):
+        with Workdir() as w:
+            # No such folder: another name, "uusi", is created instead.
+            r = w.run(["nosuchdir/kerho"], "Kuusi\rkUusi Kerho\r0\r0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Tiedostoa nosuchdir/kerho.dat ei ole!\n"
+                          "Kansioon nosuchdir ei voi kirjoittaa: kansiota ei ole\n"
+                          "Annetaanko toinen nimi? (K/e):\n\nAnna vornan nimi>", r.text)
+            self.assertLess(r.text.index("kansiota ei ole"), r.text.index("Valitse:"))
+            self.assertEqual(w.read("uusi.dat"), "Uusi Kerho\n0\n")
+            # A name so long that the temporary name of a save passes the
+            # limit of a name: stopping ends the run with 1.
+            long_name = "k" * 250
+            r = w.run([long_name], "e")
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("Kansioon %s ei voi kirjoittaa: nimi on liian pitkä\n"
+                          "Annetaanko toinen nimi? (K/e):\n" % os.path.realpath(w.path), r.text)
+            self.assertNotIn("Valitse:", r.text)
+            self.assertEqual(sorted(os.listdir(w.path)), ["uusi.dat", "uusi.dat.lock",
+                                                          "vorna.hlp"])
+
+
+class Saving(unittest.TestCase):
+    def test_file_changed_elsewhere_is_written_over_only_when_the_user_says_so(self):
+        other = register(MEMBERS + ["9|Muualta Matti" + "|" * 12])
+        for answer in ("K", "e"):
+            with self.subTest(answer=answer), Workdir() as w:
+                os.mkdir(w.file("koti"))
+                w.write("jasenet.dat", register())
+                p = w.start(["jasenet"], env={"HOME": w.file("koti")})
+                p.wait_for("Vornassa Kerho on 2")
+                p.send(ADD)
+                p.wait_for("Vornassa Kerho on 3")
+                w.write("muu", other)
+                os.rename(w.file("muu"), w.file("jasenet.dat"))
+                p.send("0" + answer + ("ee" if answer == "e" else ""))
+                r = p.finish()
+                self.assertIn("Rekisteritiedostoa on muutettu muualla. "
+                              "Kirjoitetaanko sen päälle? (K/e):\n", r.text)
+                if answer == "K":
+                    self.assertEqual(r.status, 0, r)
+                    self.assertIn(ADDED, w.read("jasenet.dat"))
+                    self.assertEqual(w.read("jasenet.bak"), other)
+                else:
+                    self.assertEqual(r.status, 2, r)
+                    self.assertIn("K/e):\nTalletetaanko toisella nimellä? (K/e):\n", r.text)
+                    self.assertEqual(w.read("jasenet.dat"), other)
+                    copies = emergency_copies(w.file("koti"))
+                    self.assertEqual(len(copies), 1)
+                    self.assertIn(ADDED, w.read(os.path.join("koti", copies[0])))
+
+    def test_symbolic_links(self):
+        with Workdir() as w:
+            # A link made before the run: the file it points to is saved,
+            # its backup beside it, and the link stays a link.
+            os.mkdir(w.file("data"))
+            w.write("data/jasenet.dat", register())
+            os.symlink("data/jasenet.dat", w.file("jasenet.dat"))
+            r = w.run(["jasenet"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertTrue(os.path.islink(w.file("jasenet.dat")))
+            self.assertIn(ADDED, w.read("data/jasenet.dat"))
+            self.assertEqual(w.read("data/jasenet.bak"), register())
+            self.assertIn("Vanhat tiedot tiedostossa    %s\n"
+                          % os.path.realpath(w.file("data/jasenet.bak")), r.text)
+            self.assertFalse(w.exists("jasenet.bak"))
+
+            # The register swapped for a link to a readable file during the
+            # run: the save keeps the loaded file's bits; that file is left.
+            w.write("oma.dat", register())
+            os.chmod(w.file("oma.dat"), 0o600)
+            w.write("julkinen.txt", "kaikille\n")
+            os.chmod(w.file("julkinen.txt"), 0o644)
+            p = w.start(["oma"])
+            p.wait_for("Vornassa Kerho on 2")
+            os.remove(w.file("oma.dat"))
+            os.symlink("julkinen.txt", w.file("oma.dat"))
+            p.send(ADD + "0K")
+            r = p.finish()
+            self.assertEqual(r.status, 0, r)
+            self.assertFalse(os.path.islink(w.file("oma.dat")))
+            self.assertEqual(mode(w.file("oma.dat")), 0o600)
+            self.assertIn(ADDED, w.read("oma.dat"))
+            self.assertEqual(w.read("julkinen.txt"), "kaikille\n")
+            self.assertEqual(mode(w.file("julkinen.txt")), 0o644)
+
+    def test_failed_save_is_saved_under_another_name(self):
+        with Workdir() as w:
+            os.mkdir(w.file("kansio"))
+            os.mkdir(w.file("koti"))
+            w.write("kansio/jasenet.dat", register())
+            w.write("olemassa.dat", "Toinen\n0\n")
+            p = w.start(["kansio/jasenet"], env={"HOME": w.file("koti")})
+            p.wait_for("Vornassa Kerho on 2")
+            p.send(ADD)
+            p.wait_for("Vornassa Kerho on 3")
+            shutil.rmtree(w.file("kansio"))
+            # An existing name is declined, then a new one is given.
+            p.send("0xKolemassa\reKtalteen\r")
+            r = p.finish()
+            self.assertEqual(r.status, 2, r)
+            self.assertIn("\nTiedosto ei aukea! (kansiota ei ole)\n" + FAILED_SAVE_THEN_NO +
+                          "\nAnna tiedoston nimi>", r.text)
+            self.assertIn("Tiedosto olemassa.dat on jo olemassa. Kirjoitetaanko sen päälle? "
+                          "(K/e):\nTalletetaanko toisella nimellä? (K/e):\n", r.text)
+            self.assertIn("\nTiedot talletettu tiedostoon talteen.dat\n", r.text)
+            self.assertEqual(w.read("olemassa.dat"), "Toinen\n0\n")
+            self.assertEqual(w.read("talteen.dat").split("\n")[2:5], MEMBERS + [ADDED + "|" * 11])
+            self.assertEqual(emergency_copies(w.file("koti")), [])
+
+    def test_no_one_to_ask_after_a_failed_save_leaves_an_emergency_copy(self):
+        # Input ends at the key wait of the failed save, or SIGTERM comes
+        # at the question after it; without a home folder to write in, the
+        # copy goes to the working folder.
+        for end, home in (("end of input", "koti"), ("SIGTERM", "ei-kotia")):
+            with self.subTest(end=end), Workdir() as w:
+                os.mkdir(w.file("kansio"))
+                os.mkdir(w.file("koti"))
+                w.write("kansio/jasenet.dat", register())
+                p = w.start(["kansio/jasenet"], env={"HOME": w.file(home)})
+                p.wait_for("Vornassa Kerho on 2")
+                p.send(ADD)
+                p.wait_for("Vornassa Kerho on 3")
+                shutil.rmtree(w.file("kansio"))
+                p.send("0")
+                if end == "SIGTERM":
+                    p.send("x")
+                    p.wait_for("Talletetaanko toisella nimellä? (K/e):")
+                    p.signal(signal.SIGTERM)
+                r = p.finish()
+                self.assertEqual(r.status, 2, r)
+                folder = w.file("koti") if home == "koti" else w.path
+                copies = emergency_copies(folder)
+                self.assertEqual(len(copies), 1, r)
+                copy = os.path.join(folder, copies[0])
+                self.assertIn("\nTiedot talletettu hätäkopioon %s\n" % copy, r.text)
+                self.assertEqual(mode(copy), 0o600)
+                self.assertEqual(w.read(copy).split("\n")[2:5], MEMBERS + [ADDED + "|" * 11])
+
+    def test_full_disk_keeps_the_old_register(self):
+        with Workdir() as w:
+            os.mkdir(w.file("koti"))
+            records = MEMBERS + ["%d|Jäsen %d" % (n, n) + "|" * 12 for n in range(10, 2000)]
+            w.write("jasenet.dat", register(records))
+            w.write("jasenet.bak", "vanha varmuuskopio\n")
+            before = w.read("jasenet.dat")
+            p = w.start(["jasenet"], env={"HOME": w.file("koti")},
+                        preexec_fn=full_disk(len(before) + 10))
+            p.send(ADD + "0xee")
+            r = p.finish()
+            self.assertEqual(r.status, 2, r)
+            self.assertIn("\nAlkiota ei voi kirjoittaa! (tiedosto on liian suuri)\n" +
+                          FAILED_SAVE_THEN_NO, r.text)
+            self.assertIn("\nHätäkopiota ei voitu kirjoittaa: Alkiota ei voi kirjoittaa! "
+                          "(tiedosto on liian suuri)\n", r.text)
+            self.assertEqual(w.read("jasenet.dat"), before)
+            self.assertEqual(w.read("jasenet.bak"), before, "the backup step itself is no write")
+            for folder in (w.path, w.file("koti")):
+                self.assertEqual([f for f in os.listdir(folder) if ".tmp" in f], [])
+
+
+class OtherUsers(unittest.TestCase):
+    """Runs as the users A and B of the group 5000 and an outsider."""
+
+    def run_as(self, w, user, args, keys, home=None):
+        env = {"HOME": home} if home else {}
+        return w.run(args, keys, env=env, user=user)
+
+    def test_unreadable_register_is_never_taken_for_a_missing_one(self):
+        with Workdir() as w:
+            hand_over(w.path, A, A, 0o755)
+            w.write("r.dat", register())
+            hand_over(w.file("r.dat"), A, A, 0o200)
+            for _ in range(2):
+                r = self.run_as(w, (A, A), ["r"], "K\rKerho\r0\r0")
+                self.assertEqual(r.status, 1, r)
+                self.assertIn("\nTiedosto ei aukea! (ei lukuoikeutta)\nPaina jotakin!\n", r.text)
+                self.assertNotIn("Luodaanko", r.text)
+            self.assertEqual(w.read("r.dat"), register())
+            self.assertEqual(sorted(os.listdir(w.path)), ["r.dat", "vorna.hlp"])
+
+    def test_group_register_keeps_its_group_and_bits_for_every_member(self):
+        with Workdir() as w:
+            hand_over(w.path, A, GROUP, 0o2770)
+            w.write("r.dat", register())
+            hand_over(w.file("r.dat"), A, GROUP, 0o660)
+            r = self.run_as(w, (B, B, [GROUP]), ["r"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            for name in ("r.dat", "r.dat.lock"):
+                st = os.stat(w.file(name))
+                self.assertEqual((st.st_gid, stat.S_IMODE(st.st_mode)), (GROUP, 0o660), name)
+            # A may still open it, take its lock and save it.
+            r = self.run_as(w, (A, GROUP, [GROUP]), ["r"], "1Ahola Aku\r.\rk\r0")
+            self.assertEqual(r.status, 0, r)
+            saved = w.read("r.dat")
+            self.assertIn(ADDED, saved)
+            self.assertIn("|Ahola Aku|", saved)
+
+    def test_group_that_cannot_be_kept_refuses_the_save(self):
+        with Workdir() as w:
+            hand_over(w.path, A, A, 0o777)
+            os.mkdir(w.file("koti"))
+            hand_over(w.file("koti"), B, B, 0o700)
+            w.write("r.dat", register())
+            hand_over(w.file("r.dat"), A, OTHER_GROUP, 0o666)
+            r = self.run_as(w, (B, B, [GROUP]), ["r"], ADD + "0xee", home=w.file("koti"))
+            self.assertEqual(r.status, 2, r)
+            self.assertIn("\nTiedosto ei aukea! (ryhmää ei voi säilyttää)\n" + FAILED_SAVE_THEN_NO,
+                          r.text)
+            self.assertEqual(w.read("r.dat"), register())
+            self.assertEqual(os.stat(w.file("r.dat")).st_gid, OTHER_GROUP)
+            self.assertEqual(len(emergency_copies(w.file("koti"))), 1)
+
+    def test_register_the_user_may_not_write_is_not_replaced(self):
+        # The user's own read-only register, and another user's readable
+        # one in a folder everyone may write.
+        for owner, bits in ((B, 0o444), (A, 0o644)):
+            with self.subTest(owner=owner), Workdir() as w:
+                hand_over(w.path, B, B, 0o777)
+                os.mkdir(w.file("koti"))
+                hand_over(w.file("koti"), B, B, 0o700)
+                w.write("r.dat", register())
+                w.write("r.bak", "vanha varmuuskopio\n")
+                hand_over(w.file("r.dat"), owner, owner, bits)
+                r = self.run_as(w, (B, B), ["r"], ADD + "0xee", home=w.file("koti"))
+                self.assertEqual(r.status, 2, r)
+                self.assertIn("\nTiedosto ei aukea! (ei kirjoitusoikeutta)\n" +
+                              FAILED_SAVE_THEN_NO, r.text)
+                self.assertEqual(w.read("r.dat"), register())
+                self.assertEqual(w.read("r.bak"), "vanha varmuuskopio\n")
+                self.assertEqual(os.stat(w.file("r.dat")).st_uid, owner)
+
+    def test_folder_the_user_may_not_write_is_found_before_the_menu(self):
+        with Workdir() as w:
+            w.write("r.dat", register())
+            hand_over(w.path, A, A, 0o555)
+            r = self.run_as(w, (OUTSIDER, OUTSIDER), ["r"], "e")
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("Kansioon %s ei voi kirjoittaa: ei kirjoitusoikeutta\n"
+                          "Annetaanko toinen nimi? (K/e):\n" % os.path.realpath(w.path), r.text)
+            self.assertNotIn("Valitse:", r.text)
+
+
+if __name__ == "__main__":
+    unittest.main()
