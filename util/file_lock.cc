@@ -52,7 +52,7 @@ std::string lukon_prosessi(const struct stat& st) {
 bool lue_haltija(int fd, cLukonHaltija& h) {
   char teksti[256] = {};
   const ssize_t n = ::pread(fd, teksti, sizeof teksti - 1, 0);
-  char prosessi[32], kone[HOST_NAME_MAX + 1];
+  char prosessi[32], kone[256];
   if (n <= 0 || std::sscanf(teksti, "%31[0-9] %255s", prosessi, kone) != 2) return false;
   h.prosessi = prosessi;
   h.kone = kone;
