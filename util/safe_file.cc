@@ -188,14 +188,18 @@ std::string resolve(const std::string& name) {
 }
 
 int check_writable(const std::string& target) {
-  // Non-blocking, so that a FIFO cannot hold the program up; no
+  // Only a regular file is opened to try it: opening and closing a FIFO
+  // would tell its reader the input ended.
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EI_TAVALLINEN_TIEDOSTO;
+  // Non-blocking all the same, should a FIFO be put there meanwhile; no
   // truncation, so that nothing changes.
   int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
-  struct stat st;
-  int result = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EI_TAVALLINEN_TIEDOSTO;
   ::close(fd);
-  return result;
+  return 0;
 }
 
 int check_folder(const std::string& target) {

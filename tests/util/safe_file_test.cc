@@ -1,6 +1,7 @@
 #include "util/safe_file.h"
 
 #include "tests/common/temp_folder.h"
+#include "util/error_texts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -206,6 +207,7 @@ TEST_F(SafeFileTest, FolderAndFifoAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(entries().size(), 2u) << name;
   }
   EXPECT_EQ(safe_file::check_writable(path("kansio.dat")), EISDIR);
+  EXPECT_EQ(safe_file::check_writable(path("fifo.dat")), EI_TAVALLINEN_TIEDOSTO);
   EXPECT_EQ(safe_file::check_writable(path("puuttuu.dat")), 0);
 }
 
