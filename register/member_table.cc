@@ -78,9 +78,6 @@ void cJasenet::huomioi(const cJasen& jasen) {
 }
 
 std::string cJasenet::lisaa(const cJasen& jasen) {
-  // Past the largest int the id counter stands still: the member would
-  // get the id another one has.
-  if (jasen.tunnus_nro.arvo() == INT_MAX && tunnukset_loppuneet()) return kTunnuksetLoppuneetViesti;
   std::string r = tilaa_yhdelle();
   if (!r.empty()) return r;
   cJasen* kopio = nullptr;

@@ -94,9 +94,7 @@ class cJasenet {
   // "Liikaa alkioita, ei voi lisätä!" when it cannot grow (table unchanged).
   std::string kasvata();
   // Appends a copy of jasen and sets muutettu. "Ei saada tilaa uudelle
-  // alkiolle muistista!" when the copy cannot be made;
-  // kTunnuksetLoppuneetViesti when jasen has the largest int as its id and
-  // the table already has held it (tunnukset_loppuneet).
+  // alkiolle muistista!" when the copy cannot be made.
   std::string lisaa(const cJasen& jasen);
   // Gives member i the field values of jasen. "Laiton indeksi!" for an
   // invalid i, "Alkiota ei ole rekisteröity!" when the identity numbers
@@ -187,7 +185,9 @@ class cJasenet {
   // emergency copy. muutettu and the names stay. The messages of talleta.
   std::string kirjoita_kopio(const std::string& tiedosto) const;
   // True when no id above every id the table has held is left (it has held
-  // the largest int): lisaa then refuses a member with that id.
+  // the largest int, where the id counter stops): a new member would get
+  // an id another one has, so whoever registers new members refuses them
+  // with kTunnuksetLoppuneetViesti.
   bool tunnukset_loppuneet() const { return suurin_tunnus == INT_MAX; }
 
   // --- Search ---
@@ -202,7 +202,7 @@ class cJasenet {
       "Osittain luettua rekisteriä ei talleteta tiedostonsa päälle!"_l1;
   // The message of a save refused because the file was changed elsewhere.
   static constexpr const char* kMuutettuMuuallaViesti = "Rekisteritiedostoa on muutettu muualla!";
-  // The message of lisaa when ids have run out.
+  // The message for a new member once ids have run out.
   static constexpr const char* kTunnuksetLoppuneetViesti = "Jäsennumerot ovat loppuneet!"_l1;
 
  private:

@@ -73,6 +73,11 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
   for (std::vector<cJasen>& pala : tuonti.jasenet) {
     for (cJasen& jasen : pala) {
       if (!virhe.empty()) break;
+      // Past the largest id every row would get the same one.
+      if (rekisteri.tunnukset_loppuneet()) {
+        virhe = cJasenet::kTunnuksetLoppuneetViesti;
+        break;
+      }
       jasen.rekisteroi();
       virhe = rekisteri.lisaa(jasen);
     }

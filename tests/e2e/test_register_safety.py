@@ -286,6 +286,21 @@ class Saving(unittest.TestCase):
                 self.assertEqual([f for f in os.listdir(folder) if ".tmp" in f], [])
 
 
+class Ids(unittest.TestCase):
+    def test_import_past_the_largest_id_adds_nothing(self):
+        with Workdir() as w:
+            w.write("r.dat", register(["2147483646|Aho Aino" + "|" * 12]))
+            w.write("uudet.csv", "Jäsenen nimi\nViimeinen Ville\nLiikaa Lasse\n")
+            r = w.run(["--import", "uudet.csv", "r"])
+            self.assertEqual(r.status, 2, r)
+            self.assertIn("Jäsennumerot ovat loppuneet! Rekisteriin ei lisätty mitään.", r.text)
+            self.assertEqual(w.read("r.dat"), register(["2147483646|Aho Aino" + "|" * 12]))
+            # One row still gets the last id.
+            w.write("uusi.csv", "Jäsenen nimi\nViimeinen Ville\n")
+            self.assertEqual(w.run(["--import", "uusi.csv", "r"]).status, 0)
+            self.assertIn("2147483647|Viimeinen Ville|", w.read("r.dat"))
+
+
 class OtherUsers(unittest.TestCase):
     """Runs as the users A and B of the group 5000 and an outsider."""
 
