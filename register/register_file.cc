@@ -232,12 +232,17 @@ std::string cJasenet::varaa(const std::string& tiedosto) {
 
 std::string cJasenet::vaihda_tiedosto(const std::string& tiedosto) {
   const std::string polku = safe_file::resolve(tiedosto);
-  cTiedostolukko uusi;
   struct stat st;
-  std::string r = varaa_nimi(uusi, polku, st);
-  if (!r.empty()) return r;
+  // The register's own file by another name already is this run's.
+  if (lukko.on_lukko(polku)) {
+    if (::stat(polku.c_str(), &st) != 0) st = {};
+  } else {
+    cTiedostolukko uusi;
+    std::string r = varaa_nimi(uusi, polku, st);
+    if (!r.empty()) return r;
+    lukko = std::move(uusi);
+  }
   const bool olemassa = st.st_nlink > 0;
-  lukko = std::move(uusi);
   tiedoston_nimi = tiedosto;
   kohde = polku;
   kohteen_tunniste = olemassa ? tunniste(st) : cTunniste{};

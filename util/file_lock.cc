@@ -114,6 +114,13 @@ void cTiedostolukko::vapauta() {
   sulje(lukko_);
 }
 
+bool cTiedostolukko::on_lukko(const std::string& kohde) const {
+  struct stat oma, nimen;
+  return lukko_ >= 0 && ::fstat(lukko_, &oma) == 0 &&
+         ::lstat((kohde + ".lock").c_str(), &nimen) == 0 && oma.st_dev == nimen.st_dev &&
+         oma.st_ino == nimen.st_ino;
+}
+
 int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, int sisalto,
                             cLukonHaltija& kuka) {
   vapauta();

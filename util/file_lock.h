@@ -42,6 +42,9 @@ class cTiedostolukko {
   // to the new file. 0, EWOULDBLOCK (haltija as far as the system tells)
   // or another errno; a file system without locks counts as locked.
   int lukitse_sisalto(int fd, cLukonHaltija& haltija);
+  // True when the lock file held is the lock file of kohde (the same file
+  // by another name, too).
+  bool on_lukko(const std::string& kohde) const;
   // Lets go of both locks.
   void vapauta();
   bool lukittu() const { return lukko_ >= 0; }

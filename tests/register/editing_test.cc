@@ -225,6 +225,10 @@ TEST_F(Editing, AnotherNameIsLockedBeforeItIsUsed) {
   cJasenet third, fourth;
   EXPECT_EQ(third.lue_muokattavaksi(Path("toinen.dat")), InUse());
   EXPECT_EQ(fourth.lue_muokattavaksi(Path("r.dat")), "") << "the old name is let go";
+  // The register's own file by another spelling is no other run's.
+  ASSERT_EQ(t.lisaa(Member(Line(3, "Uusi"))), "");
+  EXPECT_EQ(t.vaihda_tiedosto(Path("./toinen.dat")), "");
+  EXPECT_EQ(t.talleta(), "");
 }
 
 // Once the table has held the largest id, where the id counter stops, no
