@@ -66,20 +66,25 @@ class EndSignals(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
             # The menu's 0 saves; the failure is a message to acknowledge,
-            # and the question that follows is answered no.
+            # and the offer of another name is answered no. The emergency
+            # copy, into a home folder of the test's own, meets the same
+            # limit.
             keys = keys_bytes(ADD + "0xe")
-            env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
+            home = w.file("koti")
+            os.mkdir(home)
+            env = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb", HOME=home)
             p = subprocess.run(w.command(["jasenet"]), input=keys, cwd=w.path, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                preexec_fn=limit_file_size, timeout=30)
             text = screen_text(p.stdout)
             self.assertEqual(p.returncode, 2, text[-1500:])
-            self.assertIn("\nAlkiota ei voi kirjoittaa!\nPaina jotakin!\n", text)
+            self.assertRegex(text, r"\nAlkiota ei voi kirjoittaa! \([^)\n]*\)\nPaina jotakin!\n")
             self.assertNotIn("Tiedot talletettu", text)
             # The register as it was, and nothing half-written beside it.
             self.assertEqual(members(w), before)
             left = set(os.listdir(w.path)) - {"jasenet.dat", "jasenet.bak", "vorna.hlp",
-                                              "vorna.lyh"}
+                                              "vorna.lyh", "koti"}
+            self.assertEqual(os.listdir(home), [])
             self.assertEqual([n for n in left if "lock" not in n.lower()], [])
 
     def test_sigterm_ends_a_run_whose_output_nobody_reads(self):
