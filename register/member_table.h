@@ -165,6 +165,10 @@ class cJasenet {
   // known), and "Tiedosto ei aukea! (syy)" when the lock file cannot be
   // opened.
   std::string lue_muokattavaksi(const std::string& tiedosto);
+  // The message of lue_muokattavaksi's lock when another run holds the
+  // lock of the existing file tiedosto, "" otherwise; found without taking
+  // a lock or making any file, so a run that is refused touches nothing.
+  std::string kaytossa_muualla(const std::string& tiedosto) const;
   // Takes the lock of a register file about to be created (before alusta);
   // the messages of lue_muokattavaksi's lock.
   std::string varaa(const std::string& tiedosto);
@@ -274,6 +278,9 @@ class cVorna {
   }
   std::string lue_muokattavaksi(const std::string& tiedosto) {
     return jasenet.lue_muokattavaksi(tiedosto);
+  }
+  std::string kaytossa_muualla(const std::string& tiedosto) const {
+    return jasenet.kaytossa_muualla(tiedosto);
   }
   std::string varaa(const std::string& tiedosto) { return jasenet.varaa(tiedosto); }
   std::string vaihda_tiedosto(const std::string& tiedosto) {

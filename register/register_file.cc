@@ -221,6 +221,15 @@ std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
   return "";
 }
 
+std::string cJasenet::kaytossa_muualla(const std::string& tiedosto) const {
+  Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  cLukonHaltija haltija;
+  if (cTiedostolukko::kokeile(fd.get(), safe_file::resolve(tiedosto), haltija) == 0) return "";
+  return kaytossa(haltija);
+}
+
 std::string cJasenet::varaa(const std::string& tiedosto) {
   lukko.vapauta();
   cTiedostolukko uusi;

@@ -57,6 +57,15 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
     nimi = rekisterin_tiedosto(nimi);
     const bool olemassa = rekisteri_olemassa(nimi);
     if (!olemassa) konsoli << "Tiedostoa " << nimi << " ei ole!" << '\n';
+    // A register another run edits is refused before anything here is
+    // tried on its folder.
+    if (olemassa) {
+      const std::string kaytossa = rekisteri.kaytossa_muualla(nimi);
+      if (!kaytossa.empty()) {
+        ilmoitus(kaytossa.c_str());
+        return 1;
+      }
+    }
     // A register that could never be saved is found out before any work
     // is done on it.
     const std::string kansio = kansiovirhe(nimi);

@@ -176,6 +176,18 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
   return 0;
 }
 
+int cTiedostolukko::kokeile(int fd, const std::string& kohde, cLukonHaltija& kuka) {
+  // A shared lock is refused only where another holds the exclusive one;
+  // the probe's own lock goes with its descriptor's release here.
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return 0;
+  }
+  if (errno != EWOULDBLOCK) return 0;
+  kuka = haltija(fd, kohde + ".lock");
+  return EWOULDBLOCK;
+}
+
 int cTiedostolukko::lukitse_sisalto(int fd, cLukonHaltija& kuka) {
   return ota_sisalto(fd, "", kuka);
 }

@@ -45,6 +45,11 @@ class cTiedostolukko {
   // True when the lock file held is the lock file of kohde (the same file
   // by another name, too).
   bool on_lukko(const std::string& kohde) const;
+  // Whether another run holds the lock of the file open at fd (its inode),
+  // found without taking a lock or making a file: EWOULDBLOCK when it does
+  // (haltija tells who, as far as known, from kohde + ".lock"), 0 when it
+  // does not or the file system has no locks.
+  static int kokeile(int fd, const std::string& kohde, cLukonHaltija& haltija);
   // Lets go of both locks.
   void vapauta();
   bool lukittu() const { return lukko_ >= 0; }

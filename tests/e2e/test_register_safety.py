@@ -46,8 +46,10 @@ def mode(path):
 
 
 def snapshot(w):
-    """Every file of the workdir with its bytes and modification time."""
-    files = {}
+    """Every file of the workdir with its bytes and modification time, and
+    the workdir's own modification time (a file made and removed again
+    changes it)."""
+    files = {".": os.stat(w.path).st_mtime_ns}
     for name in sorted(os.listdir(w.path)):
         path = w.file(name)
         if os.path.isfile(path) and not os.path.islink(path):

@@ -58,7 +58,21 @@ TEST_F(LukkoTesti, SecondClaimIsRefusedWithTheHolderUntilLetGo) {
   }
   struct stat st;
   EXPECT_NE(::stat(polku("linkki.dat.lock").c_str(), &st), 0) << "a refused run makes no file";
+  // The probe tells the same without taking anything.
+  {
+    const int oma = avaa("linkki.dat");
+    cLukonHaltija haltija;
+    EXPECT_EQ(cTiedostolukko::kokeile(oma, polku("linkki.dat"), haltija), EWOULDBLOCK);
+    EXPECT_EQ(haltija.prosessi, minun);
+    ::close(oma);
+  }
   eka.vapauta();
+  {
+    const int oma = avaa("r.dat");
+    cLukonHaltija haltija;
+    EXPECT_EQ(cTiedostolukko::kokeile(oma, polku("r.dat"), haltija), 0);
+    ::close(oma);
+  }
   cTiedostolukko kolmas;
   EXPECT_EQ(kolmas.lukitse(polku("linkki.dat"), nullptr, fd, kuka), 0);
   ::close(fd);
