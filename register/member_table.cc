@@ -5,14 +5,8 @@
 
 #include "register/member_table.h"
 #include "util/latin1.h"
-#include "util/parallel.h"
 
 namespace {
-
-// Emptying deletes on at most kPoistoSaikeita threads, with at least
-// kPoistojaSaikeelle members each.
-constexpr int kPoistoSaikeita = 8;
-constexpr std::size_t kPoistojaSaikeelle = 1 << 14;
 
 // Byte size of a slot array of n pointers, or 0 when n is not a capacity
 // the table will allocate.
@@ -44,15 +38,7 @@ std::string cJasenet::luo(int max) {
 }
 
 void cJasenet::tyhjenna() {
-  // A large table is emptied on several threads, each deleting a run of
-  // members.
-  cJasen** const jasenet = alkiot;
-  parallel::for_runs(static_cast<std::size_t>(lkm),
-                     parallel::run_count(static_cast<std::size_t>(lkm), kPoistojaSaikeelle,
-                                         kPoistoSaikeita),
-                     [jasenet](int, std::size_t mista, std::size_t mihin) {
-                       for (std::size_t i = mista; i < mihin; ++i) delete jasenet[i];
-                     });
+  for (int i = 0; i < lkm; ++i) delete alkiot[i];
   lkm = 0;
   std::free(alkiot);
   alkiot = nullptr;
