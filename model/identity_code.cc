@@ -70,7 +70,7 @@ cTarkistusTulos tarkista_hetu(std::string& jono, const char* syote, bool tarkist
   // The number the date part starts with and the individual number (its
   // three digits were checked above) as one number, modulo 31.
   long pvm = 0, yksilo = 0;
-  std::sscanf(s.c_str(), "%6ld", &pvm);
+  if (!kuusi_numeroa(s.c_str(), pvm)) std::sscanf(s.c_str(), "%6ld", &pvm);
   for (int i = MERKIN_PAIKKA + 1; i < TARKISTUKSEN_PAIKKA; ++i) yksilo = yksilo * 10 + (s[i] - '0');
   const long jaannos = ((pvm * 1000 + yksilo) % 31 + 31) % 31;
   const char oikea = TARKISTUSMERKIT[jaannos];

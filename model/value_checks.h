@@ -34,3 +34,8 @@ int tarkista_pvm(const cPvm& pvm);
 // A date ddmmyy at the start of jono, the year read as vuosisata + yy;
 // 0 = valid, non-zero otherwise (1 also for a text too short or unreadable).
 int tarkista_ppkkvv(const char* jono, int vuosisata = 1900);
+// The six digits ddmmyy at the start of jono as one number, when its first
+// six characters are digits; false otherwise (the caller then scans the
+// text as "%2d%2d%2d" or "%6ld" reads it, which give the same for six
+// digits).
+bool kuusi_numeroa(const char* jono, long& luku);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "util/text.h"
@@ -206,6 +209,45 @@ TEST(TarkistaPpkkvv, SixDigitDates) {
   EXPECT_EQ(tarkista_ppkkvv("0101"), 1);
   EXPECT_EQ(tarkista_ppkkvv("xx0101"), 1);
   EXPECT_NE(tarkista_ppkkvv("010199", INT_MAX), 0);  // year out of range, no overflow
+}
+
+// The hand-read money texts and six-digit dates give what strtod and the
+// scans give: plain digit and point texts of every shape the fields hold,
+// and six-digit strings spread over the whole range.
+TEST(KasinLuetut, AgreeWithTheLibraryReaders) {
+  std::mt19937 arpa(12345);
+  const char merkit[] = "0123456789.";
+  for (int kierros = 0; kierros < 200000; ++kierros) {
+    std::string s;
+    const int pituus = 1 + static_cast<int>(arpa() % 24);
+    for (int i = 0; i < pituus; ++i) s += merkit[arpa() % (kierros % 3 == 0 ? 11 : 10)];
+    if (kierros % 5 == 0) s.insert(arpa() % (s.size() + 1), ".");
+    char* loppu = nullptr;
+    const double odotettu = std::strtod(s.c_str(), &loppu);
+    const double luettu = jono_doubleksi(s.c_str(), "%lf");
+    if (loppu == s.c_str()) {
+      ASSERT_EQ(luettu, TYHJA_ARVO) << s;
+    } else {
+      ASSERT_EQ(luettu, odotettu) << s;
+    }
+  }
+  for (long n = 0; n < 1000000; n += 7) {
+    char teksti[8];
+    std::snprintf(teksti, sizeof teksti, "%06ld", n);
+    long luku = -1;
+    ASSERT_TRUE(kuusi_numeroa(teksti, luku)) << teksti;
+    long skannattu = -1;
+    ASSERT_EQ(std::sscanf(teksti, "%6ld", &skannattu), 1);
+    ASSERT_EQ(luku, skannattu) << teksti;
+    int pv, kk, vv;
+    ASSERT_EQ(std::sscanf(teksti, "%2d%2d%2d", &pv, &kk, &vv), 3);
+    ASSERT_EQ(tarkista_ppkkvv(teksti), tarkista_pvm(cPvm{pv, kk, 1900 + vv})) << teksti;
+  }
+  long luku = 7;
+  for (const char* ei : {"12345", "12345x", " 12345", "+12345", "1234-5", ""}) {
+    EXPECT_FALSE(kuusi_numeroa(ei, luku)) << ei;
+  }
+  EXPECT_EQ(luku, 7);
 }
 
 }  // namespace
