@@ -59,10 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view teksti(reinterpret_cast<const char*>(data), size);
   lue(teksti, ',');
   lue(teksti, ';');
-  if (csv::on_utf8(teksti)) {
-    std::string latin1;
-    csv::utf8_latin1(teksti, latin1);
-    if (latin1.size() > size) std::abort();
+  {
+    // The program's text of any bytes is never longer than they are, and
+    // when every character has a form there, it goes out as one field and
+    // comes back the same.
+    std::string ohjelman;
+    const bool utf8 = csv::on_utf8(teksti);
+    const char32_t puuttuva = csv::tekstiksi(teksti, utf8, ohjelman);
+    if (ohjelman.size() > size) std::abort();
+    if (!puuttuva) {
+      std::string kentta;
+      csv::lisaa_kentta(kentta, ohjelman, ',', true);
+      csv::cTietue tietue;
+      if (!kentta.empty()) {
+        csv::lue_tietue(kentta, 0, ',', tietue);
+        std::string arvo, takaisin;
+        if (tietue.kentat.size() != 1 || tietue.virhe != csv::cLukuvirhe::EI) std::abort();
+        csv::kentan_arvo(tietue.kentat[0], arvo);
+        if (csv::tekstiksi(arvo, true, takaisin) != 0 || takaisin != ohjelman) std::abort();
+      }
+    }
   }
 
   const long rivit = static_cast<long>(std::count(teksti.begin(), teksti.end(), '\n')) + 1;

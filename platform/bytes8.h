@@ -30,6 +30,9 @@ constexpr std::uint64_t equal(std::uint64_t v, unsigned char c) {
   return (x - kOnes) & ~x & kTops;
 }
 
+// Flags the bytes from 0x80 up.
+constexpr std::uint64_t high(std::uint64_t v) { return v & kTops; }
+
 // Flags the bytes that are not printable ASCII (0x20 ... 0x7E).
 constexpr std::uint64_t not_printable_ascii(std::uint64_t v) {
   return below(v, 0x20) | (((v + kOnes) | v) & kTops);

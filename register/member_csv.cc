@@ -236,15 +236,18 @@ class cRivinlukija {
              long rivi) {
     csv::kentan_arvo(kentta, raaka_);
     annettu_.clear();
-    char32_t puuttuva = 0;
-    if (utf8_) {
-      puuttuva = csv::utf8_latin1(raaka_, annettu_);
-    } else {
-      annettu_.swap(raaka_);
-    }
+    // Each character as typing it would store it.
+    const char32_t puuttuva = csv::tekstiksi(raaka_, utf8_, annettu_);
     if (puuttuva) {
+      // A C1 control character; in a file that is not UTF-8 such a byte is
+      // most likely a character of a Windows code page (0x80 is its euro
+      // sign).
+      const bool ohjaus = puuttuva >= 0x80 && puuttuva < 0xA0;
       viesti(pala, rivi, k, annettu_,
-             merkin_koodi("Merkillä U+%04X ei ole Latin-1-muotoa!"_l1, puuttuva), true);
+             !ohjaus  ? merkin_koodi("Merkillä U+%04X ei ole Latin-1-muotoa!"_l1, puuttuva)
+             : utf8_ ? merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, puuttuva)
+                     : merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", puuttuva),
+             true);
       return;
     }
     arvo_ = annettu_;
@@ -254,13 +257,9 @@ class cRivinlukija {
       if (b == '\r' || b == '\n' || b == '\t') {
         c = ' ';
         vaihdettu = true;
-      } else if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
-        // In a file that is not UTF-8, such a byte is most likely a
-        // character of a Windows code page (0x80 is its euro sign).
+      } else if (b < 0x20 || b == 0x7F) {
         viesti(pala, rivi, k, annettu_,
-               b >= 0x80 && !utf8_ ? merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", b)
-                                   : merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b),
-               true);
+               merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, b), true);
         return;
       }
     }
@@ -542,11 +541,7 @@ bool lue_otsikko(const csv::cTietue& otsikko, bool utf8, std::vector<int>& sarak
   for (const csv::cKentta& kentta : otsikko.kentat) {
     csv::kentan_arvo(kentta, raaka);
     nimi.clear();
-    if (utf8) {
-      csv::utf8_latin1(raaka, nimi);
-    } else {
-      nimi = raaka;
-    }
+    csv::tekstiksi(raaka, utf8, nimi);
     const int k = kentta_otsikosta(nimi);
     const char* virhe = k < 0 ? "Tuntematon sarake!" : kaytetty[k] ? "Sarake on jo!" : nullptr;
     if (virhe) {

@@ -40,7 +40,7 @@ std::string cKomentorivi::arvo(const std::string& valitsin) const {
   return i == arvot_.end() ? std::string() : i->second;
 }
 
-std::string latin1_argumentti(const std::string& teksti) { return csv::latin1_tekstiksi(teksti); }
+std::string latin1_argumentti(const std::string& teksti) { return csv::ohjelman_tekstiksi(teksti); }
 
 void ilmoita(const std::string& viesti) {
   cPaatekirjoitin virheet(STDERR_FILENO);

@@ -38,8 +38,9 @@ class cKomentorivi {
   std::string virhe_;
 };
 
-// A command-line text in Latin-1: taken as UTF-8 when it is valid UTF-8 and
-// as Latin-1 otherwise; a character without a Latin-1 form becomes '?'.
+// A command-line text as the program's text, each character as typing it
+// would store it: taken as UTF-8 when it is valid UTF-8 and as Latin-1
+// otherwise; a character the program cannot hold becomes '?'.
 std::string latin1_argumentti(const std::string& teksti);
 // Writes "vorna: ", the Latin-1 message and a line end to standard error in
 // the terminal's character set.

@@ -1,17 +1,38 @@
-// CSV records and the Latin-1 / UTF-8 conversions.
+// CSV records and the conversions of the program's texts to and from UTF-8
+// and Latin-1.
 #include "util/csv.h"
 
-#include <cstdint>
 #include <cstring>
+
+#include "platform/bytes8.h"
+#include "platform/charset.h"
+#include "util/text.h"
 
 namespace csv {
 namespace {
 
-// True when one of the eight bytes at p has its high bit set.
-inline bool korkeita(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return (v & 0x8080808080808080ull) != 0;
+// The forms each byte of the program's text takes in a CSV file: its
+// character in UTF-8, and in Latin-1 ('?' where Latin-1 has none).
+struct cMuodot {
+  char utf8[256][4];
+  unsigned char utf8_pituus[256];
+  char latin1[256];
+};
+
+const cMuodot& muodot() {
+  static const cMuodot m = [] {
+    cMuodot u{};
+    for (int b = 0; b < 256; ++b) {
+      const char32_t c = tekstin_merkki(static_cast<unsigned char>(b));
+      std::string s;
+      platform::append_utf8(c, s);
+      std::memcpy(u.utf8[b], s.data(), s.size());
+      u.utf8_pituus[b] = static_cast<unsigned char>(s.size());
+      u.latin1[b] = c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    return u;
+  }();
+  return m;
 }
 
 // Where the line that holds position p ends: after its '\n', or n.
@@ -22,31 +43,39 @@ std::size_t rivin_loppu(const char* d, std::size_t p, std::size_t n) {
 
 }  // namespace
 
-void lisaa_kentta(std::string& ulos, std::string_view latin1, char erotin, bool utf8) {
+void lisaa_kentta(std::string& ulos, std::string_view teksti, char erotin, bool utf8) {
+  const cMuodot& m = muodot();
   // The length of the result first, then the bytes written into place.
   std::size_t lisaa = 0;
   bool lainataan = false;
-  for (char c : latin1) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      lisaa += utf8;
+  bool korkeita = false;
+  for (char c : teksti) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) {
+      korkeita = true;
+      if (utf8) lisaa += m.utf8_pituus[b] - 1u;
     } else if (c == erotin || c == '"' || c == '\r' || c == '\n') {
       lainataan = true;
       lisaa += c == '"';
     }
   }
-  if (!lainataan && lisaa == 0) {
-    ulos.append(latin1);
+  if (!lainataan && !korkeita) {
+    ulos.append(teksti);
     return;
   }
   const std::size_t alku = ulos.size();
-  ulos.resize(alku + latin1.size() + lisaa + (lainataan ? 2 : 0));
+  ulos.resize(alku + teksti.size() + lisaa + (lainataan ? 2 : 0));
   char* d = ulos.data() + alku;
   if (lainataan) *d++ = '"';
-  for (char c : latin1) {
+  for (char c : teksti) {
     const auto b = static_cast<unsigned char>(c);
-    if (utf8 && b >= 0x80) {
-      *d++ = static_cast<char>(0xC0 | (b >> 6));
-      *d++ = static_cast<char>(0x80 | (b & 0x3F));
+    if (b >= 0x80) {
+      if (utf8) {
+        std::memcpy(d, m.utf8[b], m.utf8_pituus[b]);
+        d += m.utf8_pituus[b];
+      } else {
+        *d++ = m.latin1[b];
+      }
     } else {
       if (c == '"') *d++ = '"';
       *d++ = c;
@@ -140,7 +169,7 @@ bool on_utf8(std::string_view teksti) {
   const auto* p = reinterpret_cast<const unsigned char*>(teksti.data());
   const auto* const loppu = p + teksti.size();
   while (p < loppu) {
-    if (loppu - p >= 8 && !korkeita(reinterpret_cast<const char*>(p))) {
+    if (loppu - p >= 8 && !bytes8::high(bytes8::load(reinterpret_cast<const char*>(p)))) {
       p += 8;
       continue;
     }
@@ -172,7 +201,7 @@ bool on_utf8(std::string_view teksti) {
   return true;
 }
 
-char32_t utf8_latin1(std::string_view teksti, std::string& latin1) {
+char32_t tekstiksi(std::string_view teksti, bool utf8, std::string& ulos) {
   char32_t puuttuva = 0;
   const auto* d = reinterpret_cast<const unsigned char*>(teksti.data());
   const std::size_t n = teksti.size();
@@ -180,32 +209,30 @@ char32_t utf8_latin1(std::string_view teksti, std::string& latin1) {
     // A run of ASCII at once.
     std::size_t j = i;
     while (j < n && d[j] < 0x80) ++j;
-    latin1.append(teksti.data() + i, j - i);
+    ulos.append(teksti.data() + i, j - i);
     if (j == n) break;
     i = j;
-    const unsigned b = d[i];
-    // Valid UTF-8: the lead byte tells the length.
-    std::size_t pituus = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = b & (0x7Fu >> pituus);
-    for (++i; --pituus > 0 && i < n; ++i) c = (c << 6) | (d[i] & 0x3Fu);
-    if (c <= 0xFF) {
-      latin1 += static_cast<char>(c);
+    char32_t c = d[i++];
+    if (utf8) {
+      // Valid UTF-8: the lead byte tells the length.
+      std::size_t pituus = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      c &= 0x7Fu >> pituus;
+      for (; --pituus > 0 && i < n; ++i) c = (c << 6) | (d[i] & 0x3Fu);
+    }
+    const int tavu = merkin_tavu(c);
+    if (tavu >= 0) {
+      ulos += static_cast<char>(tavu);
     } else {
       if (!puuttuva) puuttuva = c;
-      latin1 += '?';
+      ulos += '?';
     }
   }
   return puuttuva;
 }
 
-std::string latin1_tekstiksi(std::string_view teksti, char32_t* puuttuva) {
+std::string ohjelman_tekstiksi(std::string_view teksti, char32_t* puuttuva) {
   std::string tulos;
-  char32_t eka = 0;
-  if (on_utf8(teksti)) {
-    eka = utf8_latin1(teksti, tulos);
-  } else {
-    tulos.assign(teksti);
-  }
+  const char32_t eka = tekstiksi(teksti, on_utf8(teksti), tulos);
   if (puuttuva) *puuttuva = eka;
   return tulos;
 }

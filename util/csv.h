@@ -2,7 +2,7 @@
 // CSV text (RFC 4180): records of fields separated by ',' or ';', a field
 // quoted when it holds the separator, a quote or a line end (a quote inside
 // doubled), records ended by CR LF; and the conversions between the
-// program's Latin-1 texts and UTF-8.
+// program's texts and UTF-8 or Latin-1.
 //
 // Reading is lenient where spreadsheets and hand-edited files differ from
 // the RFC and strict where a record could be misread: a line may end with
@@ -20,9 +20,11 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
 // --- Writing ---
 
-// Appends the Latin-1 text as one field: quoted when it holds erotin, a
-// quote, CR or LF, and in UTF-8 when utf8 (otherwise byte for byte).
-void lisaa_kentta(std::string& ulos, std::string_view latin1, char erotin, bool utf8);
+// Appends a text of the program as one field: quoted when it holds erotin,
+// a quote, CR or LF. Its characters (util/text.h tekstin_merkki: what the
+// console shows) are written in UTF-8 when utf8, otherwise in Latin-1
+// ('?' for one that Latin-1 lacks, such as the code page's line drawing).
+void lisaa_kentta(std::string& ulos, std::string_view teksti, char erotin, bool utf8);
 // Ends a record: CR LF.
 inline void lopeta_tietue(std::string& ulos) { ulos += "\r\n"; }
 
@@ -66,13 +68,16 @@ char tunnista_erotin(std::string_view teksti);
 
 // True when teksti is valid UTF-8 (shortest forms, no surrogates).
 bool on_utf8(std::string_view teksti);
-// Appends the characters of the valid UTF-8 teksti in Latin-1. Returns 0,
-// or the first character that has no Latin-1 form, which is then appended
-// as '?' like every later one.
-char32_t utf8_latin1(std::string_view teksti, std::string& latin1);
-// The Latin-1 text of a text that is taken as UTF-8 when it is valid UTF-8
-// and as Latin-1 otherwise; characters without a Latin-1 form become '?',
-// and puuttuva (when not null) gets the first of them (0 when none).
-std::string latin1_tekstiksi(std::string_view teksti, char32_t* puuttuva = nullptr);
+// Appends the characters of teksti (valid UTF-8 when utf8, otherwise
+// Latin-1) to ulos as the program's text, each as typing it would give it
+// (util/text.h merkin_tavu). Returns 0, or the first character that has no
+// such form (the C1 control characters among them), which is then
+// appended as '?' like every later one.
+char32_t tekstiksi(std::string_view teksti, bool utf8, std::string& ulos);
+// The program's text of a text taken as UTF-8 when it is valid UTF-8 and
+// as Latin-1 otherwise (a command-line argument); characters without a
+// form become '?', and puuttuva (when not null) gets the first of them (0
+// when none).
+std::string ohjelman_tekstiksi(std::string_view teksti, char32_t* puuttuva = nullptr);
 
 }  // namespace csv

@@ -3,27 +3,14 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+
+#include "util/text.h"
 
 namespace {
 
 // Write out once this much has gathered.
 constexpr std::size_t kPuskurinKoko = 1 << 16;
-
-// The code page 850 byte of each Latin-1 character ('?' where it has none);
-// the characters below 0x80 are their own.
-const std::array<char, 256>& cp850_taulu() {
-  static const std::array<char, 256> taulu = [] {
-    std::array<char, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      const int d = platform::cp850_from_unicode(static_cast<char32_t>(b));
-      t[b] = static_cast<char>(d >= 0 ? d : '?');
-    }
-    return t;
-  }();
-  return taulu;
-}
 
 }  // namespace
 
@@ -32,10 +19,9 @@ cPaatekirjoitin::cPaatekirjoitin(int fd) : fd_(fd), encoder_(platform::detect_ch
 cPaatekirjoitin::~cPaatekirjoitin() { tyhjenna(); }
 
 void cPaatekirjoitin::muunna(std::string_view latin1, std::string& ulos) const {
-  const std::array<char, 256>& taulu = cp850_taulu();
   thread_local std::string cp850;
-  cp850.assign(latin1);
-  for (char& c : cp850) c = taulu[static_cast<unsigned char>(c)];
+  cp850.resize(latin1.size());
+  latin1_dos(cp850.data(), latin1.data(), latin1.size());
   encoder_.encode(cp850, ulos);
 }
 

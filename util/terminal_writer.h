@@ -17,10 +17,10 @@ class cPaatekirjoitin {
   cPaatekirjoitin(const cPaatekirjoitin&) = delete;
   cPaatekirjoitin& operator=(const cPaatekirjoitin&) = delete;
 
-  // Appends latin1 converted to the terminal's set to ulos. Every Latin-1
-  // character goes to the code page the encoder reads (one without a form
-  // there becomes '?'); control characters other than the line end show as
-  // their glyphs. May be called on several threads at once.
+  // Appends latin1 converted to the terminal's set to ulos, as the console
+  // shows it (the Finnish letters to the code page the encoder reads, every
+  // other byte as it stands); control characters other than the line end
+  // show as their glyphs. May be called on several threads at once.
   void muunna(std::string_view latin1, std::string& ulos) const;
   // Converts and buffers latin1; writes out once much has gathered. False
   // once any write has failed.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charset.h"
+
 namespace {
 
 // The one static empty text handed out for null arguments. It is a writable
@@ -275,6 +277,27 @@ void latin1_dos(char* kohde, const char* lahde, std::size_t n) {
 }
 char dos_latin1(char c) { return kuvaa(kDosLatin1, c); }
 char* dos_latin1(char* s) { return kuvaa_teksti(kDosLatin1, s); }
+
+char32_t tekstin_merkki(unsigned char tavu) {
+  if (tavu < 0x80) return tavu;
+  return platform::dos_glyph(kLatin1Dos[tavu]);
+}
+
+int merkin_tavu(char32_t c) {
+  // The characters up to 0xFF (every one a text from a Latin-1 or UTF-8
+  // file is likely to hold) by table; the rest of the code page by search.
+  static const std::array<short, 256> kTavut = [] {
+    std::array<short, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      const int d = platform::cp850_from_unicode(static_cast<char32_t>(c));
+      t[c] = static_cast<short>(d < 0 ? -1 : kDosLatin1[d]);
+    }
+    return t;
+  }();
+  if (c < 0x100) return kTavut[c];
+  const int d = platform::cp850_from_unicode(c);
+  return d < 0 ? -1 : kDosLatin1[d];
+}
 
 // --- Matching ---
 

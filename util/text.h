@@ -62,6 +62,14 @@ char* latin1_dos(char* s);
 void latin1_dos(char* kohde, const char* lahde, std::size_t n);
 char dos_latin1(char c);
 char* dos_latin1(char* s);
+// The character a byte of the program's text stands for, as the console
+// shows it: a byte below 0x80 and the eight Finnish letters are themselves;
+// any other byte from 0x80 up is the character of the DOS code page that
+// typing it gave (a typed é is stored as the code page's 0x82).
+char32_t tekstin_merkki(unsigned char tavu);
+// The byte of the program's text for the character c, as typing it gives
+// it; -1 when the DOS code page has no such character.
+int merkin_tavu(char32_t c);
 
 // --- Matching ---
 

@@ -163,6 +163,27 @@ class Import(unittest.TestCase):
                              [l.split(b",", 1)[1:] for l in second])
             self.assertNotEqual(first, second)  # the ids did change
 
+    def test_letters_beyond_the_finnish_ones_go_out_and_in_as_the_screen_shows_them(self):
+        # Typed at the keyboard, é and ß are stored as the DOS code page's
+        # bytes; the export, the listing and an import of the export show and
+        # store them as the screen does.
+        with workdir_with_register([]) as w:
+            typed = w.run(["jasenet"], "1René Straße\r.\rK\x1b0")
+            self.assertEqual(typed.status, 0, typed.text[-800:])
+            self.assertIn("  René Straße  \n", typed.text)
+            status, out, _ = run(w, ["--export", "jasenet"])
+            self.assertEqual(status, 0)
+            rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+            self.assertEqual(rows[1][1], "René Straße")
+            status, out, _ = run(w, ["--list", "jasenet"])
+            self.assertIn("  René Straße  \n", out.decode("utf-8"))
+            w.write("tuo.csv", "Jäsenen nimi\nCafé Noël\n")  # a Latin-1 file
+            self.assertEqual(run(w, ["--import", "tuo.csv", "jasenet"])[0], 0)
+            status, out, _ = run(w, ["--list", "jasenet"])
+            self.assertIn("  Café Noël  \n", out.decode("utf-8"))
+            shown = w.run(["jasenet"], "3x0")
+            self.assertIn("  Café Noël  \n", shown.text)
+
     def test_rows_are_added_to_an_existing_register_with_a_backup(self):
         with workdir_with_register() as w:
             before = w.read("jasenet.dat")

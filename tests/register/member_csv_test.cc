@@ -166,7 +166,7 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
   // A file in a Windows code page is not UTF-8; its euro sign is a byte
   // that Latin-1 has no character for.
   EXPECT_EQ(tuo("J\xE4senen nimi,Lis\xE4tietoja\nAho,5 \x80\n").viestit,
-            Tekstit{"2 12 \"5 \x80\" Tavu 0x80 ei ole Latin-1-merkki!"});
+            Tekstit{"2 12 \"5 ?\" Tavu 0x80 ei ole Latin-1-merkki!"});
 }
 
 TEST(CsvTuonti, DuplicateIdentityCodesAgainstTheRegister) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/latin1.h"
+#include "util/text.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(CsvKirjoitus, QuotesOnlyWhatNeedsQuotingAndEndsWithCrLf) {
       {"rivi\rrivi", ',', true, "\"rivi\rrivi\""},
       {"J\xE4sen", ',', true, "J\xC3\xA4sen"},
       {"J\xE4sen", ',', false, "J\xE4sen"},
-      {"\xFF,\"", ',', true, "\"\xC3\xBF,\"\"\""},
+      {"\xF6,\"", ',', true, "\"\xC3\xB6,\"\"\""},
       {" reunat ", ',', true, " reunat "},
   };
   for (const Tapaus& t : tapaukset) {
@@ -157,22 +158,57 @@ TEST(CsvMerkisto, Utf8Validity) {
   for (const Tapaus& t : tapaukset) EXPECT_EQ(csv::on_utf8(t.teksti), t.kelpaa) << t.teksti;
 }
 
-TEST(CsvMerkisto, Latin1FromUtf8AndTheFirstCharacterWithoutAForm) {
-  std::string l;
-  EXPECT_EQ(csv::utf8_latin1("J\xC3\xA4sen \xC3\x96\xC3\xBF", l), 0u);
-  EXPECT_EQ(l, "J\xE4sen \xD6\xFF");
-  l.clear();
-  EXPECT_EQ(csv::utf8_latin1("\xC5\xA0kki \xE2\x82\xAC", l), 0x160u);
-  EXPECT_EQ(l, "?kki ?");
-
+// Characters come in as typing stores them: the Finnish letters as
+// Latin-1, every other one as its byte of the DOS code page (é as 0x82), in
+// UTF-8 and in Latin-1 files alike; a character the code page lacks is the
+// first one reported and stands as '?'.
+TEST(CsvMerkisto, TextsComeInAsTypingStoresThem) {
+  struct Tapaus {
+    std::string teksti;
+    bool utf8;
+    std::string ohjelman;
+    char32_t puuttuva;
+  };
+  const Tapaus tapaukset[] = {
+      {"J\xC3\xA4sen \xC3\x96\xC3\x85", true, "J\xE4sen \xD6\xC5", 0},
+      {"Ren\xC3\xA9 \xC3\xBF", true, "Ren\x82 \x98", 0},
+      {"\xE2\x94\x82", true, "\xB3", 0},  // a line drawing of the code page
+      {"\xC5\xA0kki \xE2\x82\xAC", true, "?kki ?", 0x160},
+      {"a\xC2\x82" "b", true, "a?b", 0x82},  // a C1 control character
+      {"J\xE4sen Ren\xE9", false, "J\xE4sen Ren\x82", 0},
+      {"x\x80", false, "x?", 0x80},
+  };
+  for (const Tapaus& t : tapaukset) {
+    std::string ulos;
+    EXPECT_EQ(csv::tekstiksi(t.teksti, t.utf8, ulos), t.puuttuva) << t.teksti;
+    EXPECT_EQ(ulos, t.ohjelman) << t.teksti;
+  }
   char32_t puuttuva = 1;
-  EXPECT_EQ(csv::latin1_tekstiksi("J\xC3\xA4sen", &puuttuva), "J\xE4sen");
+  EXPECT_EQ(csv::ohjelman_tekstiksi("Ren\xC3\xA9", &puuttuva), "Ren\x82");
   EXPECT_EQ(puuttuva, 0u);
-  // Not UTF-8: the bytes are Latin-1 as they stand.
-  EXPECT_EQ(csv::latin1_tekstiksi("J\xE4sen", &puuttuva), "J\xE4sen");
-  EXPECT_EQ(puuttuva, 0u);
-  EXPECT_EQ(csv::latin1_tekstiksi("\xE2\x82\xAC", &puuttuva), "?");
+  EXPECT_EQ(csv::ohjelman_tekstiksi("Ren\xE9", &puuttuva), "Ren\x82");  // not UTF-8
+  EXPECT_EQ(csv::ohjelman_tekstiksi("\xE2\x82\xAC", &puuttuva), "?");
   EXPECT_EQ(puuttuva, 0x20ACu);
+}
+
+// A field goes out as the console shows it, and comes back as it was.
+TEST(CsvMerkisto, FieldsGoOutAsTheConsoleShowsThem) {
+  std::string ulos;
+  csv::lisaa_kentta(ulos, "Ren\x82 \xE4\xB3", ',', true);
+  EXPECT_EQ(ulos, "Ren\xC3\xA9 \xC3\xA4\xE2\x94\x82");
+  ulos.clear();
+  csv::lisaa_kentta(ulos, "Ren\x82 \xE4\xB3", ',', false);
+  EXPECT_EQ(ulos, "Ren\xE9 \xE4?");
+  for (int b = 0x20; b < 256; ++b) {
+    if (b == '"' || b == ',' || b == 0x7F) continue;
+    const std::string teksti(1, static_cast<char>(b));
+    std::string utf8, takaisin;
+    csv::lisaa_kentta(utf8, teksti, ',', true);
+    ASSERT_EQ(csv::tekstiksi(utf8, true, takaisin), 0u) << b;
+    // A byte that typing never stores (the code page's own Finnish
+    // letters) comes back as typing stores the letter.
+    EXPECT_EQ(takaisin, std::string(1, dos_latin1(static_cast<char>(b)))) << b;
+  }
 }
 
 }  // namespace
