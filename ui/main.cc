@@ -55,7 +55,7 @@ constexpr const char* KAYTTO =
     "              otsikkorivillä kenttien nimet, sitten jäsen riviä kohti.\n"
     "              UTF-8; --separator=; taulukkolaskennalle, jossa pilkku on\n"
     "              desimaalimerkki, --bom tavujärjestysmerkki alkuun,\n"
-    "              --encoding=latin1 rekisterin omat tavut.\n"
+    "              --encoding=latin1 Latin-1-tiedosto.\n"
     "              Esim. vorna --export jasenet jasenet.csv\n"
     "  --import    lisää CSV-tiedoston rivit uusiksi jäseniksi samoin\n"
     "              tarkistuksin kuin näppäiltäessä; virheen vuoksi ei lisätä\n"
