@@ -244,7 +244,7 @@ class cRivinlukija {
       // sign).
       const bool ohjaus = puuttuva >= 0x80 && puuttuva < 0xA0;
       viesti(pala, rivi, k, annettu_,
-             !ohjaus  ? merkin_koodi("Merkillä U+%04X ei ole Latin-1-muotoa!"_l1, puuttuva)
+             !ohjaus ? merkin_koodi("Merkillä U+%04X ei ole Latin-1-muotoa!"_l1, puuttuva)
              : utf8_ ? merkin_koodi("Ohjausmerkkiä U+%04X ei voi tallettaa!"_l1, puuttuva)
                      : merkin_koodi("Tavu 0x%02X ei ole Latin-1-merkki!", puuttuva),
              true);
@@ -392,49 +392,43 @@ void etsi_aiemmat(std::vector<cPala>& palat, const cVorna& rekisteri) {
   const auto osa = [osia](std::uint64_t h) {
     return static_cast<int>(((h >> 32) * static_cast<std::uint64_t>(osia)) >> 32);
   };
-  bool muisti_loppui = false;
   parallel::for_runs(
       static_cast<std::size_t>(osia), osia, [&](int, std::size_t mista, std::size_t) {
         const int oma = static_cast<int>(mista);
-        try {
-          std::size_t maara = 0;
-          for (const std::vector<std::uint64_t>& h : rekisterin) {
-            for (std::uint64_t x : h) maara += x != 0 && osa(x) == oma;
+        std::size_t maara = 0;
+        for (const std::vector<std::uint64_t>& h : rekisterin) {
+          for (std::uint64_t x : h) maara += x != 0 && osa(x) == oma;
+        }
+        for (const cPala& pala : palat) {
+          for (const cTarkistus& t : pala.tarkistukset) maara += osa(t.hajautus) == oma;
+        }
+        cTekstitaulu taulu(maara);
+        std::string teksti;  // of the text being looked up, made on the first hash that matches
+        bool tehty = false;
+        auto sama = [&](cViite v, cViite nyt) {
+          if (viitteen_kentta(v) != viitteen_kentta(nyt)) return false;
+          if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri), tehty = true;
+          return viitattu_teksti(v, palat, rekisteri) == teksti;
+        };
+        for (int k = 0; k < cJasen::KENTTIA; ++k) {
+          for (std::size_t i = 0; i < rekisterin[k].size(); ++i) {
+            const std::uint64_t h = rekisterin[k][i];
+            if (h == 0 || osa(h) != oma) continue;
+            const cViite nyt = viite(k, 0, i);
+            tehty = false;
+            taulu.etsi_tai_lisaa(h, nyt, [&](cViite v) { return sama(v, nyt); });
           }
-          for (const cPala& pala : palat) {
-            for (const cTarkistus& t : pala.tarkistukset) maara += osa(t.hajautus) == oma;
+        }
+        for (std::size_t j = 0; j < palat.size(); ++j) {
+          for (cTarkistus& t : palat[j].tarkistukset) {
+            if (osa(t.hajautus) != oma) continue;
+            const cViite nyt = viite(t.kentta, j + 1, t.jasen);
+            tehty = false;
+            t.aiempi =
+                taulu.etsi_tai_lisaa(t.hajautus, nyt, [&](cViite v) { return sama(v, nyt); });
           }
-          cTekstitaulu taulu(maara);
-          std::string teksti;  // of the text being looked up, made on the first hash that matches
-          bool tehty = false;
-          auto sama = [&](cViite v, cViite nyt) {
-            if (viitteen_kentta(v) != viitteen_kentta(nyt)) return false;
-            if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri), tehty = true;
-            return viitattu_teksti(v, palat, rekisteri) == teksti;
-          };
-          for (int k = 0; k < cJasen::KENTTIA; ++k) {
-            for (std::size_t i = 0; i < rekisterin[k].size(); ++i) {
-              const std::uint64_t h = rekisterin[k][i];
-              if (h == 0 || osa(h) != oma) continue;
-              const cViite nyt = viite(k, 0, i);
-              tehty = false;
-              taulu.etsi_tai_lisaa(h, nyt, [&](cViite v) { return sama(v, nyt); });
-            }
-          }
-          for (std::size_t j = 0; j < palat.size(); ++j) {
-            for (cTarkistus& t : palat[j].tarkistukset) {
-              if (osa(t.hajautus) != oma) continue;
-              const cViite nyt = viite(t.kentta, j + 1, t.jasen);
-              tehty = false;
-              t.aiempi =
-                  taulu.etsi_tai_lisaa(t.hajautus, nyt, [&](cViite v) { return sama(v, nyt); });
-            }
-          }
-        } catch (const std::bad_alloc&) {
-          muisti_loppui = true;  // only ever set to true
         }
       });
-  if (muisti_loppui) throw std::bad_alloc();
 }
 
 // The messages of a piece in line order, the duplicates among them, made
@@ -495,22 +489,16 @@ std::vector<cPala> jaa_paloihin(std::string_view teksti, std::size_t alku, long 
   std::vector<std::size_t> loput(palat);
   std::vector<long> vaihtoja(palat);
   std::vector<char> kelvot(palat);
-  bool muisti_loppui = false;
-  parallel::for_runs(
-      palat, parallel::run_count(palat, 1, kTuontisaikeita),
-      [&](int, std::size_t mista, std::size_t mihin) {
-        try {
-          csv::cTietue tietue;
-          for (std::size_t j = mista; j < mihin; ++j) {
-            loput[j] = tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
-            vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
-            kelvot[j] = csv::on_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
-          }
-        } catch (const std::bad_alloc&) {
-          muisti_loppui = true;  // only ever set to true
-        }
-      });
-  if (muisti_loppui) throw std::bad_alloc();
+  parallel::for_runs(palat, parallel::run_count(palat, 1, kTuontisaikeita),
+                     [&](int, std::size_t mista, std::size_t mihin) {
+                       csv::cTietue tietue;
+                       for (std::size_t j = mista; j < mihin; ++j) {
+                         loput[j] =
+                             tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
+                         vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
+                         kelvot[j] = csv::on_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
+                       }
+                     });
   utf8 = std::find(kelvot.begin(), kelvot.end(), 0) == kelvot.end();
   std::vector<cPala> tulos(palat);
   csv::cTietue tietue;
@@ -626,20 +614,14 @@ cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiv
   if (!lue_otsikko(otsikko, utf8, sarakkeet, tuonti, viestit)) return tuonti;
 
   // The rows, piece by piece on several threads.
-  bool muisti_loppui = false;
   parallel::for_runs(palat.size(), parallel::run_count(palat.size(), 1, kTuontisaikeita),
                      [&](int, std::size_t mista, std::size_t mihin) {
-                       try {
-                         cRivinlukija lukija(teksti, erotin, utf8, sarakkeet);
-                         for (std::size_t j = mista; j < mihin; ++j) {
-                           lukija.lue(palat[j]);
-                           if (vapauta) vapauta(bom + palat[j].alku, bom + palat[j].loppu);
-                         }
-                       } catch (const std::bad_alloc&) {
-                         muisti_loppui = true;  // only ever set to true
+                       cRivinlukija lukija(teksti, erotin, utf8, sarakkeet);
+                       for (std::size_t j = mista; j < mihin; ++j) {
+                         lukija.lue(palat[j]);
+                         if (vapauta) vapauta(bom + palat[j].alku, bom + palat[j].loppu);
                        }
                      });
-  if (muisti_loppui) throw std::bad_alloc();
   if (vapauta) vapauta(0, koko);  // the members hold their values now
 
   etsi_aiemmat(palat, rekisteri);

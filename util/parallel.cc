@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <thread>
 #include <vector>
@@ -43,32 +44,44 @@ int run_count(std::size_t n, std::size_t min_each, int max_runs) {
   return static_cast<int>(std::min({by_size, cpus, most}));
 }
 
-void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t, std::size_t)>& run) {
-  const std::size_t count =
-      std::max<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(runs, 1)), n), 1);
+void for_runs(std::size_t n, int runs,
+              const std::function<void(int, std::size_t, std::size_t)>& run) {
+  const std::size_t count = std::max<std::size_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(runs, 1)), n), 1);
   auto from = [&](std::size_t t) { return n * t / count; };
+  // A run that runs out of memory is told of after every run has ended.
+  std::atomic<bool> out_of_memory = false;
+  auto one = [&](std::size_t t) {
+    try {
+      run(static_cast<int>(t), from(t), from(t + 1));
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  };
   std::vector<std::thread> threads;
   std::vector<std::size_t> left_over;  // runs whose thread could not be started
   try {
     threads.reserve(count - 1);
     left_over.reserve(count - 1);
   } catch (...) {
-    for (std::size_t t = 0; t < count; ++t) run(static_cast<int>(t), from(t), from(t + 1));
+    for (std::size_t t = 0; t < count; ++t) one(t);
+    if (out_of_memory) throw std::bad_alloc();
     return;
   }
   {
     const OutsideSignalsBlocked blocked;
     for (std::size_t t = 1; t < count; ++t) {
       try {
-        threads.emplace_back([&run, &from, t] { run(static_cast<int>(t), from(t), from(t + 1)); });
+        threads.emplace_back([&one, t] { one(t); });
       } catch (...) {  // no thread (std::system_error) or no memory for one
         left_over.push_back(t);
       }
     }
   }
-  run(0, from(0), from(1));
-  for (std::size_t t : left_over) run(static_cast<int>(t), from(t), from(t + 1));
+  one(0);
+  for (std::size_t t : left_over) one(t);
   for (std::thread& th : threads) th.join();
+  if (out_of_memory) throw std::bad_alloc();
 }
 
 bool pipeline(int rounds, const std::function<void(int, int)>& produce,
@@ -102,8 +115,7 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
   if (round == 0) round = 1;
   struct Round {
     std::vector<std::string> texts;
-    std::vector<char> out_of_memory;  // by run
-    bool lost = false;                // no room for the round's texts
+    bool lost = false;  // memory for the round's texts ran out
   };
   Round rounds[2];
   auto make = [&](int r, int b) {
@@ -113,27 +125,18 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
     const int runs = run_count(items, min_each, max_runs);
     try {
       k.texts.resize(static_cast<std::size_t>(runs));
-      k.out_of_memory.assign(static_cast<std::size_t>(runs), 0);
+      for_runs(items, runs, [&](int t, std::size_t from, std::size_t to) {
+        std::string& text = k.texts[static_cast<std::size_t>(t)];
+        text.clear();
+        for (std::size_t i = from; i < to; ++i) append(first + i, text);
+      });
     } catch (const std::bad_alloc&) {
       k.lost = true;  // set without allocating: this may run on another thread
-      return;
     }
-    for_runs(items, runs, [&](int t, std::size_t from, std::size_t to) {
-      std::string& text = k.texts[static_cast<std::size_t>(t)];
-      text.clear();
-      try {
-        for (std::size_t i = from; i < to; ++i) append(first + i, text);
-      } catch (const std::bad_alloc&) {
-        k.out_of_memory[static_cast<std::size_t>(t)] = 1;
-      }
-    });
   };
   auto hand_on = [&](int, int b) {
     const Round& k = rounds[b];
-    if (k.lost ||
-        std::find(k.out_of_memory.begin(), k.out_of_memory.end(), 1) != k.out_of_memory.end()) {
-      throw std::bad_alloc();
-    }
+    if (k.lost) throw std::bad_alloc();
     return consume(k.texts);
   };
   return pipeline(static_cast<int>((n + round - 1) / round), make, hand_on);

@@ -15,9 +15,11 @@ int run_count(std::size_t n, std::size_t min_each, int max_runs);
 // contiguous, in order, their sizes differing by at most one (runs is cut
 // to n, and to 1 at least). Run 0 is done on the calling thread, every
 // other run on a thread of its own, or on the calling thread after run 0
-// when a thread cannot be started. Returns when every run is done. run
-// must not throw. The threads started here and by pipeline block the
-// signals that come from outside, which so reach the calling thread.
+// when a thread cannot be started. Returns when every run is done. run may
+// throw std::bad_alloc and nothing else: when any run does, the others
+// still run to their end, and then for_runs throws std::bad_alloc. The
+// threads started here and by pipeline block the signals that come from
+// outside, which so reach the calling thread.
 void for_runs(std::size_t n, int runs, const std::function<void(int, std::size_t, std::size_t)>& run);
 
 // Runs produce(r, b) and then consume(r, b) for the rounds r = 0 .. rounds

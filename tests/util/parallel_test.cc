@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ TEST(ForRuns, EveryItemOnceInContiguousRunsInOrder) {
       for (int t = 0; t + 1 < calls.load(); ++t) EXPECT_EQ(ranges[t].second, ranges[t + 1].first);
       EXPECT_EQ(ranges[calls.load() - 1].second, n);
     }
+  }
+}
+
+// A run that runs out of memory, on the calling thread or another, leaves
+// for_runs as std::bad_alloc once every other run has done its part.
+TEST(ForRuns, ARunOutOfMemoryIsThrownAfterEveryRunHasEnded) {
+  for (int failing : {0, 2}) {
+    SCOPED_TRACE(failing);
+    std::atomic<int> done{0};
+    EXPECT_THROW(parallel::for_runs(4, 4,
+                                    [&](int t, std::size_t, std::size_t) {
+                                      if (t == failing) throw std::bad_alloc();
+                                      ++done;
+                                    }),
+                 std::bad_alloc);
+    EXPECT_EQ(done.load(), 3);
   }
 }
 
