@@ -25,9 +25,7 @@
 // at the next key or line read, through end_of_input. They interrupt a
 // write that the output's reader keeps waiting, and from then on output
 // waits for its reader only a bounded time, so that a run whose output is
-// blocked still ends. SIGXFSZ is ignored: a write past the file size limit
-// fails with EFBIG, which the file code reports, instead of killing the
-// program half-way through a save.
+// blocked still ends.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -224,7 +222,6 @@ Terminal::Terminal()
   decoder_ = KeyDecoder(charset_, erase_);
   out_.reserve(kFlushAt + 4096);
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) install(sig, on_end_signal, false);
-  std::signal(SIGXFSZ, SIG_IGN);
   if (out_tty_) install(SIGWINCH, on_resize, true);
   if (in_tty_) install(SIGCONT, on_continue, true);
   update_size();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "ui/command_line.h"
 #include "ui/modes.h"
 #include "ui/register_files.h"
+#include "util/error_texts.h"
 #include "util/latin1.h"
 #include "util/safe_file.h"
 #include "util/terminal_writer.h"
@@ -39,6 +41,13 @@ bool sama_tiedosto(const std::string& a, const std::string& b) {
 bool ei_tavallinen(const std::string& nimi) {
   struct stat st;
   return ::stat(nimi.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Tells that the file ulos could not be written, and why; the status.
+int ei_voi_kirjoittaa(const std::string& ulos, int virhe) {
+  ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa! (" +
+          virheen_syy(virhe, cToimi::kKirjoitus) + ")");
+  return TILA_EI_KIRJOITETTU;
 }
 
 }  // namespace
@@ -84,10 +93,10 @@ int vie_rekisteri(int argc, char* argv[]) {
       bool kirjoitettu = fd >= 0 && vie_csv(rekisteri, muoto, [fd](const std::string& pala) {
                            return kirjoita_kaikki(fd, pala);
                          });
+      const int virhe = kirjoitettu ? 0 : errno;
       if (fd >= 0) kirjoitettu = ::close(fd) == 0 && kirjoitettu;
       if (kirjoitettu) return TILA_VALMIS;
-      ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa!");
-      return TILA_EI_KIRJOITETTU;
+      return ei_voi_kirjoittaa(ulos, virhe ? virhe : errno);
     }
     // A regular file is replaced as a whole, as the register is saved: a
     // failed export leaves the old file as it was.
@@ -98,7 +107,7 @@ int vie_rekisteri(int argc, char* argv[]) {
                 [&kohde](const std::string& pala) { return kohde.write(pala); }) &&
         kohde.commit();
     if (kirjoitettu) return TILA_VALMIS;
-    ilmoita("Tiedostoon " + latin1_argumentti(ulos) + " ei voi kirjoittaa!");
+    return ei_voi_kirjoittaa(ulos, kohde.error());
   } catch (const std::bad_alloc&) {
     ilmoita("Muisti loppui kesken!");
   }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -195,6 +196,9 @@ int aja(const std::string& ohjelma, const std::string& annettu) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A write past the file size limit fails with EFBIG, which every save and
+  // export reports, instead of killing the program half-way through it.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string annettu;
   if (argc > 1 && argv[1]) {
     switch (pyynto(argv[1])) {

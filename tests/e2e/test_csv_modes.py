@@ -5,6 +5,7 @@ sqlite3."""
 import csv
 import io
 import os
+import resource
 import shutil
 import sqlite3
 import stat
@@ -119,6 +120,34 @@ class Export(unittest.TestCase):
             status, _, err = run(w, ["--export", "jasenet", "ei/ole/kansiota.csv"])
             self.assertEqual(status, 2)
             self.assertIn(b"ei voi kirjoittaa", err)
+
+    def test_a_full_disk_is_status_2_and_leaves_nothing_half_written(self):
+        # The file size limit stands for a full disk; the export and the
+        # import fail as writes, with no temporary file left behind.
+        with workdir_with_register([m.replace("3|", "%d|" % i, 1) for i in range(1, 400)
+                                    for m in PLAIN[:1]]) as w:
+            limit = os.path.getsize(w.file("jasenet.dat")) // 2
+
+            def small_files():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+            w.write("pieni.csv", "Jäsenen nimi\nUusi Uuno\n")
+            before = sorted(os.listdir(w.path))
+            register = w.read("jasenet.dat")
+            for args in (["--export", "jasenet", "ulos.csv"],
+                         ["--import", "pieni.csv", "jasenet"]):
+                with self.subTest(args=args):
+                    p = subprocess.run(w.command(args), cwd=w.path, env=dict(os.environ, LC_ALL="C"),
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       preexec_fn=small_files, timeout=60)
+                    self.assertEqual(p.returncode, 2, p.stderr)
+                    self.assertIn("tiedosto on liian suuri".encode("utf-8"), p.stderr)
+                    # The register as it was; a backup of it may have been
+                    # made before the save failed.
+                    self.assertEqual(w.read("jasenet.dat"), register)
+                    left = sorted(n for n in os.listdir(w.path)
+                                  if not n.endswith(".lock") and n != "jasenet.bak")
+                    self.assertEqual(left, before)
 
     def test_an_output_that_is_no_regular_file_is_written_not_replaced(self):
         with workdir_with_register() as w:
