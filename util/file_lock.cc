@@ -59,18 +59,24 @@ bool lue_haltija(int fd, cLukonHaltija& h) {
   return true;
 }
 
-// Who holds the lock on the file open at fd: what the lock file lukko
-// tells (when there is one that can be read), otherwise the process the
-// kernel lists, on this machine.
+// Who holds the lock on the file open at fd: the process the kernel lists
+// for it, on this machine; when it lists none (the holder runs on another
+// machine that shares the folder), what the lock file lukko tells. The
+// lock file's text comes second because it names the last run that wrote
+// it, which need not be the one holding this lock now.
 cLukonHaltija haltija(int fd, const std::string& lukko) {
   cLukonHaltija h;
-  const int l = ::open(lukko.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  const bool luettu = l >= 0 && lue_haltija(l, h);
-  if (l >= 0) ::close(l);
-  if (luettu) return h;
   struct stat st;
   if (::fstat(fd, &st) == 0) h.prosessi = lukon_prosessi(st);
-  if (!h.prosessi.empty()) h.kone = koneen_nimi();
+  if (!h.prosessi.empty()) {
+    h.kone = koneen_nimi();
+    return h;
+  }
+  const int l = ::open(lukko.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (l >= 0) {
+    lue_haltija(l, h);
+    ::close(l);
+  }
   return h;
 }
 
@@ -161,7 +167,7 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
         malli && ::fchown(fd, static_cast<uid_t>(-1), malli->st_gid) == 0;
   }
   if (const int e = ota(fd)) {
-    if (e == EWOULDBLOCK && !lue_haltija(fd, kuka)) kuka = haltija(fd, nimi);
+    if (e == EWOULDBLOCK) kuka = haltija(fd, nimi);
     ::close(fd);
     vapauta();
     return e;

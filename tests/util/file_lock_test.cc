@@ -78,6 +78,29 @@ TEST_F(LukkoTesti, SecondClaimIsRefusedWithTheHolderUntilLetGo) {
   ::close(fd);
 }
 
+// The holder named is the one holding the lock now, not the last run that
+// wrote a lock file: a run on another name of the same file (a hard link)
+// left an old text behind.
+TEST_F(LukkoTesti, TheHolderNamedIsTheOneHoldingTheLockNow) {
+  ASSERT_EQ(::link(polku("r.dat").c_str(), polku("linkki.dat").c_str()), 0);
+  ASSERT_TRUE(TempFolder::write_file(polku("r.dat.lock"), "999999 vanha-kone\n"));
+  cTiedostolukko eka;
+  cLukonHaltija kuka;
+  const int fd = avaa("linkki.dat");
+  ASSERT_EQ(eka.lukitse(polku("linkki.dat"), nullptr, fd, kuka), 0);
+  cTiedostolukko toka;
+  cLukonHaltija haltija;
+  const int oma = avaa("r.dat");
+  EXPECT_EQ(toka.lukitse(polku("r.dat"), nullptr, oma, haltija), EWOULDBLOCK);
+  EXPECT_EQ(haltija.prosessi, std::to_string(::getpid()));
+  EXPECT_EQ(haltija.kone, kone());
+  cLukonHaltija koeteltu;
+  EXPECT_EQ(cTiedostolukko::kokeile(oma, polku("r.dat"), koeteltu), EWOULDBLOCK);
+  EXPECT_EQ(koeteltu.prosessi, std::to_string(::getpid()));
+  ::close(oma);
+  ::close(fd);
+}
+
 // The kernel drops the lock of a holder killed with SIGKILL.
 TEST_F(LukkoTesti, KilledHolderLeavesNothingStale) {
   int putki[2];
