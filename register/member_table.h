@@ -116,6 +116,10 @@ class cJasenet {
   int anna_lkm() const { return lkm; }
   int anna_max_lkm() const { return max_lkm; }
   int onko_muutettu() const { return muutettu; }
+  // Forgets the unsaved changes, so that nothing saves them (the destructor
+  // neither): for changes that must not reach the file, such as part of an
+  // import that failed.
+  void unohda_muutokset() { muutettu = 0; }
   std::string anna_tiedoston_nimi() const { return tiedoston_nimi; }
   std::string anna_bak_nimi() const { return bak_nimi; }
   std::string anna_koko_nimi() const { return koko_nimi; }
@@ -309,6 +313,7 @@ class cVorna {
   }
   int anna_lkm() const { return jasenet.anna_lkm(); }
   int onko_muutettu() const { return jasenet.onko_muutettu(); }
+  void unohda_muutokset() { jasenet.unohda_muutokset(); }
   std::string anna_tiedoston_nimi() const { return jasenet.anna_tiedoston_nimi(); }
   std::string anna_bak_nimi() const { return jasenet.anna_bak_nimi(); }
   std::string anna_koko_nimi() const { return jasenet.anna_koko_nimi(); }

@@ -2,7 +2,6 @@
 // member of the register, all or nothing.
 #include <unistd.h>
 
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,14 +46,6 @@ void lisaa_viestirivi(const cPaatekirjoitin& kirjoitin, const std::string& tiedo
   rivi += v.viesti;
   rivi += '\n';
   kirjoitin.muunna(rivi, ulos);
-}
-
-// Keeps a register that could not be completed or saved from ever being
-// destroyed: the club object would save it as it ends, and not even part of
-// an import may be written. (It stays reachable, so it is no leak.)
-void jata_tuhoamatta(std::unique_ptr<cVorna> rekisteri) {
-  static auto* jatetyt = new std::vector<std::unique_ptr<cVorna>>;  // never destroyed
-  jatetyt->push_back(std::move(rekisteri));
 }
 
 // "1 jäsen", "2 jäsentä": a count and its noun in the right form.
@@ -115,7 +106,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     ilmoita("Tiedosto " + latin1_argumentti(csv_tiedosto) + " ei aukea!");
     return TILA_VIRHEELLINEN;
   }
-  auto rekisteri = std::make_unique<cVorna>();
+  cVorna rekisteri;
   const bool uusi = !rekisteri_olemassa(tiedosto);
   if (uusi && !kokeilu && !rivi.annettu("name")) {
     ilmoita("Rekisteriä "_l1 + latin1_argumentti(tiedosto) +
@@ -123,9 +114,17 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     return TILA_VIRHEELLINEN;
   }
   // An import that writes edits the register as the interactive program
-  // does: a folder where it cannot be saved is found out first, and the
+  // does: one that another run edits is refused before anything is tried on
+  // its folder, a folder where it cannot be saved is found out next, and the
   // register stays locked against other runs until the end.
   if (!kokeilu) {
+    if (!uusi) {
+      const std::string kaytossa = rekisteri.kaytossa_muualla(tiedosto);
+      if (!kaytossa.empty()) {
+        ilmoita(latin1_argumentti(tiedosto) + ": " + kaytossa);
+        return TILA_VIRHEELLINEN;
+      }
+    }
     const std::string kansio = kansiovirhe(tiedosto);
     if (!kansio.empty()) {
       ilmoita(kansio + ". Rekisteriin ei lisätty mitään."_l1);
@@ -133,9 +132,9 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     }
   }
   if (!uusi) {
-    if (const int tila = lataa_rekisteri(*rekisteri, tiedosto, !kokeilu)) return tila;
+    if (const int tila = lataa_rekisteri(rekisteri, tiedosto, !kokeilu)) return tila;
   } else if (!kokeilu) {
-    const std::string virhe = rekisteri->varaa(tiedosto);
+    const std::string virhe = rekisteri.varaa(tiedosto);
     if (!virhe.empty()) {
       ilmoita(latin1_argumentti(tiedosto) + ": " + virhe);
       return TILA_VIRHEELLINEN;
@@ -151,7 +150,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
         },
         [&](const std::string& teksti) { virheet.kirjoita_muunnettu(teksti); }};
     cTuonti tuonti =
-        tuo_csv(teksti.teksti(), *rekisteri, viestit,
+        tuo_csv(teksti.teksti(), rekisteri, viestit,
                 [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
     virheet.tyhjenna();
     if (tuonti.virheita > 0) {
@@ -164,11 +163,13 @@ int tuo_rekisteriin(int argc, char* argv[]) {
             latin1_argumentti(tiedosto) + "; mitään ei kirjoitettu."_l1);
       return TILA_VALMIS;
     }
-    const int tila = lisaa_ja_talleta(*rekisteri, tuonti, uusi, tiedosto, koko_nimi);
-    if (tila != TILA_VALMIS) jata_tuhoamatta(std::move(rekisteri));
+    const int tila = lisaa_ja_talleta(rekisteri, tuonti, uusi, tiedosto, koko_nimi);
+    // Not even part of an import may reach the file as the club object
+    // ends.
+    if (tila != TILA_VALMIS) rekisteri.unohda_muutokset();
     return tila;
   } catch (const std::bad_alloc&) {
-    jata_tuhoamatta(std::move(rekisteri));
+    rekisteri.unohda_muutokset();
     ilmoita("Muisti loppui kesken! Rekisteriin ei lisätty mitään."_l1);
     return TILA_EI_KIRJOITETTU;
   }

@@ -94,8 +94,10 @@ class OneEditor(unittest.TestCase):
                     self.assertEqual(snapshot(w), before)
             # An import is refused the same way; an export only reads.
             w.write("uudet.csv", "Jäsenen nimi\nUusi Uuno\n")
+            before = snapshot(w)
             r = w.run(["--import", "uudet.csv", "two"])
             self.assertEqual(r.status, 1, r)
+            self.assertEqual(snapshot(w), before)
             self.assertIn("vorna: two.dat: Rekisteri on jo käytössä (prosessi %d" % first.proc.pid,
                           r.text)
             self.assertEqual(w.run(["--export", "two"]).status, 0)
