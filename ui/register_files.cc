@@ -74,6 +74,8 @@ std::string kansiovirhe(const std::string& tiedosto) {
 }
 
 std::string talleta_varmuuskopioiden(cVorna& rekisteri, int& varmuuskopio) {
+  varmuuskopio = 1;
+  if (rekisteri.muutettu_muualla()) return cJasenet::kMuutettuMuuallaViesti;
   varmuuskopio = rekisteri.tee_varmuuskopio(VARMUUSKOPION_TARKENNE);
   return rekisteri.talleta();
 }

@@ -19,6 +19,8 @@ std::string kansiovirhe(const std::string& tiedosto);
 // Keeps the previous register file as the backup (".bak") and saves the
 // register to its own file. talleta's result: "" or the message to show;
 // varmuuskopio gets tee_varmuuskopio's result (0 when the backup was made).
+// A register file changed elsewhere (and not accepted) is refused before
+// the backup, which so keeps the version before it.
 std::string talleta_varmuuskopioiden(cVorna& rekisteri, int& varmuuskopio);
 // When the register cannot be saved where it belongs: writes it, in the
 // register file's format, to a file of its own in the user's home folder
