@@ -29,17 +29,6 @@ constexpr int kTuontisaikeita = 8;
 // Values in messages are cut to this many characters.
 constexpr std::size_t kNaytettavaPituus = 60;
 
-// The labels of the fields, by index.
-const std::vector<std::string>& otsikot() {
-  static const std::vector<std::string> nimet = [] {
-    const cJasen jasen;
-    std::vector<std::string> v;
-    for (int i = 0; i < jasen.kenttia(); ++i) v.push_back(jasen.kentan_nimi(i));
-    return v;
-  }();
-  return nimet;
-}
-
 // A label as labels are compared: spaces tidied, upper case.
 std::string vertailumuoto(std::string_view nimi) {
   std::string s(nimi);
@@ -545,9 +534,19 @@ bool lue_otsikko(const csv::cTietue& otsikko, bool utf8, std::vector<int>& sarak
 
 }  // namespace
 
+const std::vector<std::string>& kenttien_otsikot() {
+  static const std::vector<std::string> nimet = [] {
+    const cJasen jasen;
+    std::vector<std::string> v;
+    for (int i = 0; i < jasen.kenttia(); ++i) v.push_back(jasen.kentan_nimi(i));
+    return v;
+  }();
+  return nimet;
+}
+
 int kentta_otsikosta(std::string_view nimi) {
   const std::string haettu = vertailumuoto(nimi);
-  const std::vector<std::string>& nimet = otsikot();
+  const std::vector<std::string>& nimet = kenttien_otsikot();
   for (std::size_t i = 0; i < nimet.size(); ++i) {
     if (vertailumuoto(nimet[i]) == haettu) return static_cast<int>(i);
   }
@@ -558,7 +557,7 @@ bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
              const std::function<bool(const std::string&)>& kirjoita) {
   std::string otsikko;
   if (muoto.bom && muoto.utf8) otsikko += csv::BOM;
-  const std::vector<std::string>& nimet = otsikot();
+  const std::vector<std::string>& nimet = kenttien_otsikot();
   for (std::size_t k = 0; k < nimet.size(); ++k) {
     if (k > 0) otsikko += muoto.erotin;
     csv::lisaa_kentta(otsikko, nimet[k], muoto.erotin, muoto.utf8);

@@ -13,6 +13,8 @@
 #include "model/member.h"
 #include "register/member_table.h"
 
+// The labels of the fields, by index.
+const std::vector<std::string>& kenttien_otsikot();
 // The field whose label is nimi (Latin-1), letter case and surrounding
 // spaces ignored; -1 when no field has that label.
 int kentta_otsikosta(std::string_view nimi);

@@ -23,12 +23,7 @@ namespace {
 // the terminal's character set.
 void lisaa_viestirivi(const cPaatekirjoitin& kirjoitin, const std::string& tiedosto,
                       const cTuontiviesti& v, std::string& ulos) {
-  static const std::vector<std::string> otsikot = [] {
-    const cJasen jasen;
-    std::vector<std::string> nimet;
-    for (int k = 0; k < jasen.kenttia(); ++k) nimet.push_back(jasen.kentan_nimi(k));
-    return nimet;
-  }();
+  const std::vector<std::string>& otsikot = kenttien_otsikot();
   thread_local std::string rivi;
   rivi.assign(tiedosto);
   rivi += ':';
