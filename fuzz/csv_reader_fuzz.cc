@@ -1,6 +1,7 @@
 // Any bytes as CSV text. Reading record after record must move on and stay
-// inside the text; a record read without an error, written back field by
-// field, must read again as one record with the same values. The bytes are
+// inside the text; a record read without an error, its values taken as the
+// program's texts and written back field by field in UTF-8, must read again
+// as one record with the same texts. The bytes are
 // also imported into an empty register: every message must name a line of
 // the text, and there can be no more new members than lines. Any crash,
 // sanitizer report or mismatch is a finding.
@@ -18,13 +19,17 @@
 
 namespace {
 
-std::vector<std::string> arvot(const csv::cTietue& tietue) {
+// The values of a record as the program's texts, the bytes taken as UTF-8
+// or as Latin-1.
+std::vector<std::string> arvot(const csv::cTietue& tietue, bool utf8) {
   std::vector<std::string> v;
   std::string arvo;
   for (const csv::cKentta& k : tietue.kentat) {
     csv::kentan_arvo(k, arvo);
     if (arvo.size() > k.teksti.size()) std::abort();
-    v.push_back(arvo);
+    std::string teksti;
+    csv::tekstiksi(arvo, utf8, teksti);
+    v.push_back(teksti);
   }
   return v;
 }
@@ -35,15 +40,15 @@ void lue(std::string_view teksti, char erotin) {
     const std::size_t seuraava = csv::lue_tietue(teksti, p, erotin, tietue);
     if (seuraava <= p || seuraava > teksti.size() || tietue.kentat.empty()) std::abort();
     if (tietue.virhe == csv::cLukuvirhe::EI) {
-      const std::vector<std::string> luetut = arvot(tietue);
+      const std::vector<std::string> luetut = arvot(tietue, false);
       std::string kirjoitettu;
       for (std::size_t i = 0; i < luetut.size(); ++i) {
         if (i > 0) kirjoitettu += erotin;
-        csv::lisaa_kentta(kirjoitettu, luetut[i], erotin, false);
+        csv::lisaa_kentta(kirjoitettu, luetut[i], erotin, true);
       }
       csv::lopeta_tietue(kirjoitettu);
       if (csv::lue_tietue(kirjoitettu, 0, erotin, uudelleen) != kirjoitettu.size() ||
-          uudelleen.virhe != csv::cLukuvirhe::EI || arvot(uudelleen) != luetut) {
+          uudelleen.virhe != csv::cLukuvirhe::EI || arvot(uudelleen, true) != luetut) {
         std::abort();
       }
     } else if (tietue.virheen_kentta >= tietue.kentat.size()) {
