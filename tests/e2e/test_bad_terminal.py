@@ -21,6 +21,7 @@ from vorna_e2e import Workdir, add_shown_member_and_leave  # noqa: E402
 
 KETTU = "1|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|||1996|50.00|30.00|Velkaa|"
 CPR_QUERY = b"\x1b[6n"
+POLL, PPOLL = 7, 271  # x86-64 system call numbers, as /proc/PID/syscall gives them
 _CONTROL = re.compile(r"\x1b(\[[0-9;?]*[A-Za-z~]|[()][0-9A-Za-z]|[=>78cM])")
 
 
@@ -80,22 +81,49 @@ class SilentTerminal:
                 raise AssertionError("no %r on the terminal: %r" % (text, self.text()[-1500:]))
             time.sleep(0.01)
 
-    def answer_time(self, data, quiet=0.3):
+    def waits_for_key(self):
+        """True when the program sits in its wait for the next key (a poll
+        of the terminal without a time limit; the wait for a cursor report
+        has one) and everything it wrote has been read here."""
+        try:
+            with open("/proc/%d/syscall" % self.pid) as f:
+                call = f.read().split()
+        except OSError:
+            return False
+        waiting = len(call) > 3 and (
+            (call[0] == str(POLL) and int(call[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF)
+            or (call[0] == str(PPOLL) and int(call[3], 16) == 0))
+        pending = struct.unpack("i", fcntl.ioctl(self.fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+        return waiting and pending == 0
+
+    def wait_for_key_prompt(self, timeout=10.0):
+        """Waits until the program waits for a key, with its output read."""
+        deadline = time.monotonic() + timeout
+        while not (self.waits_for_key() and (time.sleep(0.005) or self.waits_for_key())):
+            if time.monotonic() > deadline:
+                raise AssertionError("the program never waited for a key: %r" % self.text()[-1500:])
+            time.sleep(0.002)
+
+    def answer_time(self, data, timeout=5.0):
         """Sends one key and returns how long the program took to write its
-        whole answer: until the last byte before the terminal fell quiet
-        for `quiet` seconds. None when nothing came at all."""
+        whole answer: until the last byte it wrote before it waited for the
+        next key again. None when nothing came at all."""
         with self._lock:
             before = len(self._out)
         sent = time.monotonic()
         self.send(data)
         while True:
-            time.sleep(0.02)
+            time.sleep(0.002)
             with self._lock:
                 last = next((t for t, n in reversed(self._times) if n > before), None)
-            if last is not None and time.monotonic() - last >= quiet:
-                return last - sent
-            if last is None and time.monotonic() - sent > 5:
-                return None
+            if last is not None and self.waits_for_key():
+                time.sleep(0.005)  # a chunk read but not yet counted
+                if self.waits_for_key():
+                    with self._lock:
+                        last = next(t for t, n in reversed(self._times) if n > before)
+                    return last - sent
+            if time.monotonic() - sent > timeout:
+                return last - sent if last is not None else None
 
     def wait_exit(self, timeout=10.0):
         deadline = time.monotonic() + timeout
@@ -130,7 +158,7 @@ class SilentTerminalTest(unittest.TestCase):
             t = SilentTerminal(w.command(["jasenet"]), w.path)
             self.addCleanup(t.kill)
             t.wait_for("Valitse:")
-            time.sleep(0.3)
+            t.wait_for_key_prompt()
             # The menu, the first prompt, editing keys, the fields with
             # their defaults, the question and the menu again. Resizing the
             # window at the menu makes the cursor position unknown, so the
