@@ -204,16 +204,10 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTrack
   // end. Bytes that stand for themselves (the bulk of all text) are copied,
   // eight at a time while none of the eight needs a look of its own; the
   // tracker is told of each run of them at once.
-  //
-  // What the strides buy, measured through the program: listing 1 000 000
-  // members to a pipe took 0.87 s with them and 0.95 s a byte at a time
-  // (medians of 20 alternating runs, paired ratio 0.93). With opening at
-  // 0.52 s and awk printing the same display forms in 1.0 s, the listing's
-  // own part is 0.35 of awk with them and 0.43 without, against a limit of
-  // 0.5. Through a pseudo-terminal (10 000 members, UTF-8) the two were
-  // alike. Texts shorter than eight bytes never take a stride: the tests
-  // and the console output fuzz target compare long texts with their
-  // pieces encoded one by one.
+  // The strides keep a large listing to a pipe within its time limit
+  // (figures in bench/README.md). Texts shorter than eight bytes never take
+  // a stride: the tests and the console output fuzz target compare long
+  // texts with their pieces encoded one by one.
   const std::size_t start = out.size();
   out.resize(start + 3 * cp850.size());
   char* d = out.data() + start;

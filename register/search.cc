@@ -24,10 +24,8 @@ void valitse(const cJasenet& jasenet, int k, const std::string& maski, Ottaja&& 
   // After tidying, "*" matches every text, so the per-member match can go.
   const bool kaikki = maski == "*";
   // Members lie apart in the heap: fetching the field of the member a few
-  // steps ahead hides most of the wait for it. Searching 1 000 000 members
-  // by name with "*" right after loading: 237 ms against 274 ms without it
-  // (medians of ten alternating runs), the whole program run with that
-  // search 0.89 s against 0.94 s (21 alternating pairs).
+  // steps ahead hides most of the wait for it, about an eighth of a large
+  // search's time (figures in bench/README.md).
   constexpr int kEdella = 8;
   for (int i = 0; i < jasenet.anna_lkm(); ++i) {
     if (i + kEdella < jasenet.anna_lkm()) __builtin_prefetch(&jasenet.anna(i + kEdella).kentta(k));
