@@ -45,6 +45,17 @@ class Session:
         self.t.send_text(text)
         self.t.send_keys("Enter")
 
+    def play(self, steps):
+        """Plays steps of (what to send, the row then shown, how many rows
+        begin with that row's label by then): a str is typed and answered
+        with Enter, a tuple holds tmux key names."""
+        for send, row, times in steps:
+            if isinstance(send, str):
+                self.answer(send)
+            else:
+                self.t.send_keys(*send)
+            self.expect_row(row[:row.index(">")].rstrip(), row, times)
+
     def expect_row(self, start, row, times=1):
         """Waits until `start` begins `times` rows, then checks the last one."""
         self.t.wait_for(lambda s: sum(r.startswith(start) for r in s.split("\n")) >= times)
@@ -67,23 +78,18 @@ class Adding(unittest.TestCase):
                 t.send_keys("k")
                 t.wait_for("Jäseniä on nyt 1.")
                 s.answer("kettu liisa")
-                t.send_keys("Enter")
-                # The address of the first member is the default.
-                s.expect_row("Katuosoite", "Katuosoite        >Kettukuja 6", 2)
-                # Up goes back to the identity code, "^" there to the name,
-                # which still holds what was typed.
-                t.send_keys("Up")
-                s.expect_row("Hetu", "Hetu              >", 3)
-                s.answer("^")
-                s.expect_row("Jäsenen nimi", "Jäsenen nimi      >Kettu Liisa", 3)
-                t.send_keys("Enter")
-                s.expect_row("Hetu", "Hetu              >", 4)
-                t.send_keys("Enter")
-                s.expect_row("Katuosoite", "Katuosoite        >Kettukuja 6", 3)
-                t.send_keys("Enter")
-                s.expect_row("Postinumero", "Postinumero       >12345", 2)
-                t.send_keys("Enter")
-                s.expect_row("Postiosoite", "Postiosoite       >KETTULA", 2)
+                s.play([
+                    # The address of the first member is the default.
+                    (("Enter",), "Katuosoite        >Kettukuja 6", 2),
+                    # Up goes back to the identity code, "^" there to the
+                    # name, which still holds what was typed.
+                    (("Up",), "Hetu              >", 3),
+                    ("^", "Jäsenen nimi      >Kettu Liisa", 3),
+                    (("Enter",), "Hetu              >", 4),
+                    (("Enter",), "Katuosoite        >Kettukuja 6", 3),
+                    (("Enter",), "Postinumero       >12345", 2),
+                    (("Enter",), "Postiosoite       >KETTULA", 2),
+                ])
                 s.answer(".")
                 t.wait_for(count("(K/e):", 2))
                 rows = t.lines()

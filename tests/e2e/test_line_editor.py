@@ -49,6 +49,18 @@ class Probe:
                                 % (want, column, row, cursor))
             time.sleep(0.05)
 
+    def play(self, steps):
+        """Plays steps of (what to send, the line then shown, the cursor's
+        column): a str is typed as text, a tuple holds tmux key names; a line
+        of None sends the next step's keys without waiting in between."""
+        for send, line, column in steps:
+            if isinstance(send, str):
+                self.t.send_text(send)
+            elif send:
+                self.t.send_keys(*send)
+            if line is not None:
+                self.expect(line, column)
+
     def answer(self):
         """The probe's report line: (hex of the answer, result)."""
         screen = self.t.wait_for("VASTAUS ")
@@ -65,74 +77,64 @@ class Probe:
 class LineEditorInTerminal(unittest.TestCase):
     def test_moves_and_deletions_edit_the_default(self):
         with Probe("Kettu Ari") as p:
-            p.expect("Kettu Ari", column=10)  # the cursor starts at the start of the line
-            p.t.send_keys("End")
-            p.expect("Kettu Ari", column=19)
-            p.t.send_keys("Left", "Left", "Left")
-            p.expect("Kettu Ari", column=16)
-            p.t.send_text("X")
-            p.expect("Kettu XAri", column=17)
-            p.t.send_keys("BSpace")
-            p.expect("Kettu Ari", column=16)
-            p.t.send_keys("Home")
-            p.expect("Kettu Ari", column=10)
-            p.t.send_keys("Delete")
-            p.expect("ettu Ari", column=10)  # the old last character is erased
-            p.t.send_keys("Right", "Right")
-            p.t.send_text("Y")
-            p.expect("etYtu Ari", column=13)
-            p.t.send_keys("Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right")
-            p.expect("etYtu Ari", column=19)  # Right stops at the end of the line
-            p.t.send_keys("Enter")
+            p.play([
+                ((), "Kettu Ari", 10),  # the cursor starts at the start of the line
+                (("End",), "Kettu Ari", 19),
+                (("Left", "Left", "Left"), "Kettu Ari", 16),
+                ("X", "Kettu XAri", 17),
+                (("BSpace",), "Kettu Ari", 16),
+                (("Home",), "Kettu Ari", 10),
+                (("Delete",), "ettu Ari", 10),  # the old last character is erased
+                (("Right", "Right"), None, None),
+                ("Y", "etYtu Ari", 13),
+                (("Right",) * 8, "etYtu Ari", 19),  # Right stops at the end of the line
+                (("Enter",), None, None),
+            ])
             self.assertEqual(p.answer(), (hexof("etYtu Ari"), 2))
             self.assertEqual(p.t.lines()[0], PROMPT + "etYtu Ari")
 
     def test_enter_keeps_the_default(self):
         with Probe("Kettu Ari") as p:
-            p.expect("Kettu Ari", column=10)
-            p.t.send_keys("Enter")
+            p.play([((), "Kettu Ari", 10), (("Enter",), None, None)])
             self.assertEqual(p.answer(), (hexof("Kettu Ari"), 0))
 
     def test_typing_first_replaces_and_ctrl_backspace_clears(self):
         with Probe("Kettu Ari", "isoksi") as p:
-            p.expect("KETTU ARI", column=10)  # the transform applies to the default too
-            p.t.send_text("susi")
-            p.expect("SUSI", column=14)
-            p.t.send_keys("C-h")
-            p.expect("", column=10)
-            p.t.send_text("mäki  liisa")
-            p.expect("MÄKI LIISA", column=20)  # double spaces are tidied as they are typed
-            p.t.send_keys("Enter")
+            p.play([
+                ((), "KETTU ARI", 10),  # the transform applies to the default too
+                ("susi", "SUSI", 14),
+                (("C-h",), "", 10),
+                ("mäki  liisa", "MÄKI LIISA", 20),  # double spaces are tidied as they are typed
+                (("Enter",), None, None),
+            ])
             self.assertEqual(p.answer(), (hexof("MÄKI LIISA"), 2))
 
     def test_escape_restores_the_line_and_answers_q(self):
         with Probe("Kettu Ari") as p:
-            p.expect("Kettu Ari", column=10)
-            p.t.send_keys("End")
-            p.t.send_text(" ja Susi Sami")
-            p.expect("Kettu Ari ja Susi Sami", column=32)
-            p.t.send_keys("Escape")
-            hexed, result = p.answer()
-            self.assertEqual((hexed, result), (hexof("q"), 2))
+            p.play([
+                ((), "Kettu Ari", 10),
+                (("End",), None, None),
+                (" ja Susi Sami", "Kettu Ari ja Susi Sami", 32),
+                (("Escape",), None, None),
+            ])
+            self.assertEqual(p.answer(), (hexof("q"), 2))
             # The restored default stands on the line, the typed rest erased.
             self.assertEqual(p.t.lines()[0], PROMPT + "Kettu Ari")
 
     def test_alt_backspace_restores_and_editing_goes_on(self):
         with Probe("Kettu Ari") as p:
-            p.expect("Kettu Ari", column=10)
-            p.t.send_text("abc")
-            p.expect("abc", column=13)
-            p.t.send_keys("M-BSpace")
-            p.expect("Kettu Ari", column=10)  # restored, the cursor at its start
-            p.t.send_text("x")
-            p.expect("xKettu Ari", column=11)
-            p.t.send_keys("Enter")
+            p.play([
+                ((), "Kettu Ari", 10),
+                ("abc", "abc", 13),
+                (("M-BSpace",), "Kettu Ari", 10),  # restored, the cursor at its start
+                ("x", "xKettu Ari", 11),
+                (("Enter",), None, None),
+            ])
             self.assertEqual(p.answer(), (hexof("xKettu Ari"), 2))
 
     def test_up_arrow_answers_caret(self):
         with Probe("Kettu Ari") as p:
-            p.expect("Kettu Ari", column=10)
-            p.t.send_keys("Up")
+            p.play([((), "Kettu Ari", 10), (("Up",), None, None)])
             self.assertEqual(p.answer(), (hexof("^"), 2))
 
 

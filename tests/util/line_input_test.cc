@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/memory_console.h"
 #include "util/console.h"
@@ -27,48 +28,67 @@ struct TempFile {
   FILE* f;
 };
 
-TEST(LueRiviTiedostosta, CodesForShortEmptyLongAndLastLines) {
-  TempFile t("abc\n\ndefgh");
+// One call of lue_rivi_tiedostosta with a 5-byte buffer: the code it gives
+// and, when not null, the text the buffer then holds.
+struct Rivi {
+  int koodi;
+  const char* teksti;
+};
+
+struct Tiedosto {
+  const char* nimi;
+  std::string tavut;
+  std::vector<Rivi> rivit;
+};
+
+TEST(LueRiviTiedostosta, CodesAndTextsLineByLine) {
+  const Tiedosto tiedostot[] = {
+      {"short, empty, long and last lines",
+       "abc\n\ndefgh",
+       {{RIVI_OK, "abc"}, {RIVI_TYHJA, ""}, {RIVI_LIIAN_PITKA, "defg"}, {RIVI_LOPPU, nullptr}}},
+      // A line of exactly koko - 1 fits; the rest of a cut line is skipped.
+      // A full buffer at the very end of the file: the one more character
+      // read finds the end of the file, which counts as a cut line.
+      {"exact fit and overlong lines keep line boundaries",
+       "abcd\nabcdefgh\nxy\nabcd",
+       {{RIVI_OK, "abcd"},
+        {RIVI_LIIAN_PITKA, nullptr},
+        {RIVI_OK, "xy"},
+        {RIVI_LIIAN_PITKA, "abcd"},
+        {RIVI_LOPPU, nullptr}}},
+      // CR LF is one line end; a lone CR is text; an exact fit before CR LF.
+      {"CR LF is one line end",
+       "ab\r\n\r\ncd\rx\nabcd\r\nabcde\r\nz\r",
+       {{RIVI_OK, "ab"},
+        {RIVI_TYHJA, nullptr},
+        {RIVI_OK, "cd\rx"},
+        {RIVI_OK, "abcd"},
+        {RIVI_LIIAN_PITKA, nullptr},
+        {RIVI_OK, "z\r"},
+        {RIVI_LOPPU, nullptr}}},
+  };
+  for (const Tiedosto& tiedosto : tiedostot) {
+    SCOPED_TRACE(tiedosto.nimi);
+    TempFile t(tiedosto.tavut);
+    char b[5];
+    for (std::size_t i = 0; i < tiedosto.rivit.size(); ++i) {
+      SCOPED_TRACE("call " + std::to_string(i + 1));
+      EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), tiedosto.rivit[i].koodi);
+      if (tiedosto.rivit[i].teksti) {
+        EXPECT_STREQ(b, tiedosto.rivit[i].teksti);
+      }
+    }
+  }
+}
+
+TEST(LueRiviTiedostosta, NoBufferIsAnErrorWithLinesLeftOrAtTheEnd) {
+  TempFile t("abc\n");
   char b[5];
+  EXPECT_EQ(lue_rivi_tiedostosta(t.f, nullptr, 5), RIVI_VIRHE);
   EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);
   EXPECT_STREQ(b, "abc");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_TYHJA);
-  EXPECT_STREQ(b, "");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LIIAN_PITKA);
-  EXPECT_STREQ(b, "defg");
   EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LOPPU);
   EXPECT_EQ(lue_rivi_tiedostosta(t.f, nullptr, 5), RIVI_VIRHE);
-}
-
-TEST(LueRiviTiedostosta, ExactFitAndOverlongLinesKeepLineBoundaries) {
-  TempFile t("abcd\nabcdefgh\nxy\nabcd");
-  char b[5];
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // exactly koko - 1
-  EXPECT_STREQ(b, "abcd");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LIIAN_PITKA);
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // the rest was skipped
-  EXPECT_STREQ(b, "xy");
-  // A full buffer at the very end of the file: the one more character read
-  // finds the end of the file, which counts as a cut line.
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LIIAN_PITKA);
-  EXPECT_STREQ(b, "abcd");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LOPPU);
-}
-
-TEST(LueRiviTiedostosta, CrLfIsOneLineEnd) {
-  TempFile t("ab\r\n\r\ncd\rx\nabcd\r\nabcde\r\nz\r");
-  char b[5];
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);
-  EXPECT_STREQ(b, "ab");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_TYHJA);
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // a lone CR is text
-  EXPECT_STREQ(b, "cd\rx");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);  // exact fit before CR LF
-  EXPECT_STREQ(b, "abcd");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LIIAN_PITKA);
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_OK);
-  EXPECT_STREQ(b, "z\r");
-  EXPECT_EQ(lue_rivi_tiedostosta(t.f, b, 5), RIVI_LOPPU);
 }
 
 TEST(OdotaNappain, IgnoresKeysOutsideTheSetAndUnmappedExtendedKeys) {
