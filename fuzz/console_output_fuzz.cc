@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/cursor_tracker.h"
 #include "platform/transcript.h"
+#include "tests/support/encoding_check.h"
 #include "tests/support/memory_console.h"
 #include "util/console.h"
 
@@ -50,15 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (platform::Charset cs : {platform::Charset::kUtf8, platform::Charset::kAscii,
                                platform::Charset::kLatin1, platform::Charset::kLatin9}) {
     const platform::OutputEncoder encoder(cs);
-    platform::CursorTracker a(columns, 25), b(columns, 25);
-    std::string out, pieces;
-    encoder.encode(text, out, a);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::size_t n = text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
-      encoder.encode(std::string_view(text).substr(i, n), pieces, b);
-      i += n - 1;
-    }
-    if (out != pieces || a.column() != b.column() || a.row() != b.row()) std::abort();
+    if (!platform::whole_and_pieces_differ(encoder, text, columns, 25).empty()) std::abort();
 
     platform::CursorTracker c(columns, 0), d(columns, 0);
     platform::Transcript transcript(encoder);

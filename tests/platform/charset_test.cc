@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/cursor_tracker.h"
+#include "tests/support/encoding_check.h"
 
 namespace {
 
@@ -108,17 +108,8 @@ TEST(Charset, LongTextsEncodeLikeTheirPieces) {
     for (int round = 0; round < 200; ++round) {
       std::string text;
       while (text.size() < 300) text += pieces[random() % std::size(pieces)];
-      platform::CursorTracker whole(40, 5), by_piece(40, 5);
-      std::string out, expected;
-      encoder.encode(text, out, whole);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t n = text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
-        encoder.encode(std::string_view(text).substr(i, n), expected, by_piece);
-        i += n - 1;
-      }
-      ASSERT_EQ(out, expected) << testing::PrintToString(text);
-      ASSERT_EQ(whole.column(), by_piece.column());
-      ASSERT_EQ(whole.row(), by_piece.row());
+      ASSERT_EQ(platform::whole_and_pieces_differ(encoder, text, 40, 5), "")
+          << testing::PrintToString(text);
     }
   }
 }
