@@ -18,6 +18,7 @@
 
 #include "model/member.h"
 #include "register/member_table.h"
+#include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "ui/screen.h"
 #include "util/latin1.h"
@@ -26,8 +27,6 @@
 class KomentoTesti : public ::testing::Test {
  protected:
   KomentoTesti() {
-    char malli[] = "/tmp/vorna-commands-XXXXXX";
-    hakemisto = mkdtemp(malli);
     vanha_hakemisto = std::filesystem::current_path();
     std::filesystem::current_path(hakemisto);
     std::ofstream("vorna.hlp", std::ios::binary)
@@ -42,7 +41,6 @@ class KomentoTesti : public ::testing::Test {
     vorna.talleta();
     naytto.reset();
     std::filesystem::current_path(vanha_hakemisto);
-    std::filesystem::remove_all(hakemisto);
   }
 
   // Adds a member read from a record line.
@@ -80,7 +78,8 @@ class KomentoTesti : public ::testing::Test {
   std::size_t jaljella() { return con->pending_input(); }
 
   platform::ScopedMemoryConsole con{80, 50};
-  std::filesystem::path hakemisto;
+  TempFolder kansio{"vorna-commands"};  // removed after everything below
+  std::filesystem::path hakemisto{kansio.dir()};
   std::filesystem::path vanha_hakemisto;
   cVorna vorna;
   std::unique_ptr<cNaytto> naytto;

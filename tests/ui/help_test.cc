@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "register/member_table.h"
+#include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "ui/screen.h"
 #include "util/latin1.h"
@@ -29,9 +30,7 @@ class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vanha_hakemisto_ = fs::current_path();
-    char malli[] = "/tmp/vorna_help_XXXXXX";
-    ASSERT_NE(mkdtemp(malli), nullptr);
-    hakemisto_ = malli;
+    hakemisto_ = kansio_.dir();
     fs::current_path(hakemisto_);
     vanha_koukku_ = aseta_syottokoukku(lue_rivi_virrasta);
     rivilaskuri = 0;
@@ -42,7 +41,6 @@ class HelpTest : public ::testing::Test {
     aseta_syottokoukku(vanha_koukku_);
     help_tiedosto = nullptr;
     fs::current_path(vanha_hakemisto_);
-    fs::remove_all(hakemisto_);
   }
 
   // Writes a help file of Latin-1 lines (each followed by '\n').
@@ -62,6 +60,7 @@ class HelpTest : public ::testing::Test {
 
   platform::ScopedMemoryConsole con_;
   cHelp ohje_;
+  TempFolder kansio_{"vorna_help"};
   fs::path hakemisto_;
   fs::path vanha_hakemisto_;
   cSyottokoukku vanha_koukku_ = nullptr;

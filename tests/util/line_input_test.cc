@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "util/console.h"
 #include "util/latin1.h"
@@ -263,13 +264,10 @@ TEST(TiedostoOlemassa, ToldByTheNameNotByOpening) {
   EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/ei-kansiota/tiedosto"), 0);
   EXPECT_EQ(tiedosto_olemassa(VORNA_SOURCE_DIR "/CMakeLists.txt/tiedosto"), 0);
   EXPECT_EQ(tiedosto_olemassa(nullptr), 0);
-  char kansio[] = "/tmp/vorna-exists-XXXXXX";
-  ASSERT_NE(::mkdtemp(kansio), nullptr);
-  const std::string linkki = std::string(kansio) + "/r.dat";
+  TempFolder kansio("vorna-exists");
+  const std::string linkki = kansio.path("r.dat");
   ASSERT_EQ(::symlink("ei-mitaan", linkki.c_str()), 0);
   EXPECT_EQ(tiedosto_olemassa(linkki.c_str()), 1);
-  ::unlink(linkki.c_str());
-  ::rmdir(kansio);
 }
 
 }  // namespace
