@@ -37,9 +37,10 @@ std::vector<fs::path> inputs(const fs::path& path) {
 }
 
 // Gives the whole file at PATH to the target; a crash names the file first.
+// An empty input, as from libFuzzer, still points at memory (a string's).
 void replay(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::fprintf(stderr, "replay: %s (%zu bytes)\n", path.c_str(), bytes.size());
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
