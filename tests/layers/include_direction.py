@@ -25,7 +25,7 @@ ALLOWED = {
 }
 
 # Top-level folders that hold no layer's code.
-NOT_LAYERS = {"tests", "fuzz", "bench", "data", "build", "docs"}
+NOT_LAYERS = {"tests", "fuzz", "bench", "data", "docs"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SOURCES = ("*.h", "*.cc")
@@ -38,7 +38,8 @@ def offences(root):
     checked = 0
     for folder in sorted(p for p in root.iterdir() if p.is_dir()):
         name = folder.name
-        if name.startswith(".") or name.startswith("build") or name in NOT_LAYERS:
+        # A build folder (any name) holds CMake's cache and generated code.
+        if name.startswith(".") or name in NOT_LAYERS or (folder / "CMakeCache.txt").exists():
             continue
         files = [f for pattern in SOURCES for f in sorted(folder.rglob(pattern))]
         if not files:
@@ -73,6 +74,8 @@ def self_test():
         "register/r.cc": '#include "storage/s.h"\n#include "local.h"\n',
         "ui/x.cc": '#include "register/r.h"\n',
         "extra/y.cc": "",
+        "fuzz-out/CMakeCache.txt": "",
+        "fuzz-out/gen.cc": '#include "ui/x.h"\n',
     }
     expected = {
         'util/bad.h:1: util/ includes "ui/screen.h" from above it',
