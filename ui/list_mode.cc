@@ -11,20 +11,14 @@
 #include "model/member.h"
 #include "register/member_csv.h"
 #include "register/member_table.h"
+#include "register/member_texts.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
 #include "ui/register_files.h"
 #include "util/latin1.h"
-#include "util/parallel.h"
 #include "util/terminal_writer.h"
 
 namespace {
-
-// The listing is made this many members a round, on at most kSaikeita
-// threads with at least kJaseniaSaikeelle members each.
-constexpr std::size_t kKierros = 1 << 14;
-constexpr int kSaikeita = 4;
-constexpr std::size_t kJaseniaSaikeelle = 1024;
 
 // The field --sort names, by its label or its number 1-12; -1 for none.
 int lajittelukentta(const std::string& arvo) {
@@ -61,8 +55,8 @@ int luettele_rekisteri(int argc, char* argv[]) {
       std::iota(jarjestys.begin(), jarjestys.end(), 0);
     }
     cPaatekirjoitin tuloste(STDOUT_FILENO);
-    const bool kirjoitettu = parallel::texts_in_rounds(
-        jarjestys.size(), kKierros, kJaseniaSaikeelle, kSaikeita,
+    const bool kirjoitettu = kirjoita_jasenet(
+        jarjestys.size(),
         [&](std::size_t i, std::string& pala) {
           thread_local std::string muoto;
           muoto.clear();
@@ -70,12 +64,7 @@ int luettele_rekisteri(int argc, char* argv[]) {
           muoto += '\n';
           tuloste.muunna(muoto, pala);
         },
-        [&](const std::vector<std::string>& palat) {
-          for (const std::string& pala : palat) {
-            if (!tuloste.kirjoita_muunnettu(pala)) return false;
-          }
-          return true;
-        });
+        [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); });
     if (kirjoitettu && tuloste.tyhjenna()) return TILA_VALMIS;
     ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
   } catch (const std::bad_alloc&) {

@@ -6,21 +6,16 @@
 
 #include "model/member.h"
 #include "register/member_table.h"
+#include "register/member_texts.h"
 #include "ui/help.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
-#include "util/parallel.h"
 
 namespace {
 // Width of the rules above and below the listing.
 constexpr int VIIVAN_PITUUS = 78;
-// The listing formats this many members a round, on at most
-// LISTAUKSEN_SAIKEITA threads with at least JASENIA_SAIKEELLE members each.
-constexpr std::size_t LISTAUKSEN_KIERROS = 1 << 14;
-constexpr int LISTAUKSEN_SAIKEITA = 4;
-constexpr std::size_t JASENIA_SAIKEELLE = 1024;
 }  // namespace
 
 // Command 3: lists every member in table order, each display form followed
@@ -36,17 +31,14 @@ void cNaytto::tulosteet(char nappain) {
   // form stays out, so the listing reaches the terminal in large writes
   // (paina_jotakin sends the rest before it waits) instead of one system
   // call per member.
-  parallel::texts_in_rounds(
-      static_cast<std::size_t>(rekisteri.anna_lkm()), LISTAUKSEN_KIERROS, JASENIA_SAIKEELLE,
-      LISTAUKSEN_SAIKEITA,
+  kirjoita_jasenet(
+      static_cast<std::size_t>(rekisteri.anna_lkm()),
       [this](std::size_t i, std::string& pala) {
         rekisteri.anna(static_cast<int>(i)).lisaa_nayttomuoto(pala);
         pala += '\n';
       },
-      [](const std::vector<std::string>& palat) {
-        for (const std::string& pala : palat) {
-          konsoli.write(pala.data(), static_cast<std::streamsize>(pala.size()));
-        }
+      [](const std::string& pala) {
+        konsoli.write(pala.data(), static_cast<std::streamsize>(pala.size()));
         return true;
       });
   viiva(VIIVAN_PITUUS, '-');
