@@ -53,7 +53,7 @@ int ei_voi_kirjoittaa(const std::string& ulos, int virhe) {
 }  // namespace
 
 int vie_rekisteri(int argc, char* argv[]) {
-  const cKomentorivi rivi(argc, argv, {{"separator", true}, {"bom", false}, {"encoding", true}});
+  const cKomentorivi rivi(argc, argv, tilan_valitsimet("--export"));
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().empty() || rivi.nimet().size() > 2) {
     return kayttovirhe("--export tarvitsee rekisterin ja valinnaisesti CSV-tiedoston nimen");

@@ -85,7 +85,7 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
 }  // namespace
 
 int tuo_rekisteriin(int argc, char* argv[]) {
-  const cKomentorivi rivi(argc, argv, {{"name", true}, {"dry-run", false}});
+  const cKomentorivi rivi(argc, argv, tilan_valitsimet("--import"));
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().size() != 2)
     return kayttovirhe("--import tarvitsee CSV-tiedoston ja rekisterin nimen");

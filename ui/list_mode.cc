@@ -33,7 +33,7 @@ int lajittelukentta(const std::string& arvo) {
 }  // namespace
 
 int luettele_rekisteri(int argc, char* argv[]) {
-  const cKomentorivi rivi(argc, argv, {{"sort", true}});
+  const cKomentorivi rivi(argc, argv, tilan_valitsimet("--list"));
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().size() != 1) return kayttovirhe("--list tarvitsee rekisterin nimen");
   const int kentta = rivi.annettu("sort") ? lajittelukentta(rivi.arvo("sort")) : 0;

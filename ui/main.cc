@@ -109,21 +109,22 @@ void nayta_kaytto(int fd) { cPaatekirjoitin(fd).kirjoita(KAYTTO); }
 // What the first argument asks for besides a register name.
 enum class cPyynto { REKISTERI, KAYTTO, VERSIO, TILA, NIMI_SEURAA, TUNTEMATON };
 
-struct cValinta {
-  const char* argumentti;
-  cPyynto pyynto;
-};
-
-constexpr cValinta VALINNAT[] = {
-    {"--help", cPyynto::KAYTTO},
-    {"-h", cPyynto::KAYTTO},
-    {"--version", cPyynto::VERSIO},
-    {"--", cPyynto::NIMI_SEURAA},  // the end of options: the register name follows
-};
+// The request of each of the program's own options.
+cPyynto valinnan_pyynto(cOhjelmanValinta valinta) {
+  switch (valinta) {
+    case cOhjelmanValinta::KAYTTO:
+      return cPyynto::KAYTTO;
+    case cOhjelmanValinta::VERSIO:
+      return cPyynto::VERSIO;
+    case cOhjelmanValinta::NIMI_SEURAA:
+      return cPyynto::NIMI_SEURAA;
+  }
+  return cPyynto::TUNTEMATON;
+}
 
 cPyynto pyynto(const char* argumentti) {
-  for (const cValinta& v : VALINNAT)
-    if (std::strcmp(argumentti, v.argumentti) == 0) return v.pyynto;
+  for (const cOhjelmanValitsin& v : ohjelman_valitsimet())
+    if (std::strcmp(argumentti, v.nimi) == 0) return valinnan_pyynto(v.valinta);
   if (on_komentorivitila(argumentti)) return cPyynto::TILA;
   return argumentti[0] == '-' ? cPyynto::TUNTEMATON : cPyynto::REKISTERI;
 }

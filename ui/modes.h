@@ -1,7 +1,7 @@
 #pragma once
-// The command-line modes beside the interactive program. They ask nothing,
-// leave the terminal's modes alone and never change what the interactive
-// program does:
+// The command line's options, listed once, and the command-line modes beside
+// the interactive program. The modes ask nothing, leave the terminal's modes
+// alone and never change what the interactive program does:
 //
 //   vorna --export REKISTERI [TIEDOSTO.csv] [--separator=;] [--bom] [--encoding=latin1]
 //   vorna --import TIEDOSTO.csv REKISTERI [--name=NIMI] [--dry-run]
@@ -9,6 +9,29 @@
 //
 // Exit statuses: 0 done, 1 bad input or arguments (nothing written), 2 the
 // register or the output could not be written.
+#include <string>
+#include <vector>
+
+#include "ui/command_line.h"
+
+// What a first argument of the program's own asks for.
+enum class cOhjelmanValinta { KAYTTO, VERSIO, NIMI_SEURAA };
+
+// The program's own first arguments: "--help", "-h", "--version" and "--".
+struct cOhjelmanValitsin {
+  const char* nimi;
+  cOhjelmanValinta valinta;
+};
+const std::vector<cOhjelmanValitsin>& ohjelman_valitsimet();
+
+// The options the mode nimi ("--export", "--import", "--list") accepts
+// after its own name.
+const std::vector<cValitsin>& tilan_valitsimet(const char* nimi);
+
+// Every option of the command line as it is written: the program's own,
+// the modes and each mode's options ("--separator", ...). The usage text,
+// the README and the manual page name each of them.
+std::vector<std::string> komentorivin_valitsimet();
 
 // True when the argument names a mode.
 bool on_komentorivitila(const char* argumentti);
