@@ -16,6 +16,7 @@
 #include "register/member_csv.h"
 #include "register/member_table.h"
 #include "util/csv.h"
+#include "util/encoding.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<std::string> arvot(const csv::cTietue& tietue, bool utf8) {
     csv::kentan_arvo(k, arvo);
     if (arvo.size() > k.teksti.size()) std::abort();
     std::string teksti;
-    csv::tekstiksi(arvo, utf8, teksti);
+    encoding::append_program_text(arvo, utf8, teksti);
     v.push_back(teksti);
   }
   return v;
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // when every character has a form there, it goes out as one field and
     // comes back the same.
     std::string ohjelman;
-    const bool utf8 = csv::on_utf8(teksti);
-    const char32_t puuttuva = csv::tekstiksi(teksti, utf8, ohjelman);
+    const bool utf8 = encoding::valid_utf8(teksti);
+    const char32_t puuttuva = encoding::append_program_text(teksti, utf8, ohjelman);
     if (ohjelman.size() > size) std::abort();
     if (!puuttuva) {
       std::string kentta;
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string arvo, takaisin;
         if (tietue.kentat.size() != 1 || tietue.virhe != csv::cLukuvirhe::EI) std::abort();
         csv::kentan_arvo(tietue.kentat[0], arvo);
-        if (csv::tekstiksi(arvo, true, takaisin) != 0 || takaisin != ohjelman) std::abort();
+        if (encoding::append_program_text(arvo, true, takaisin) != 0 || takaisin != ohjelman)
+          std::abort();
       }
     }
   }

@@ -258,31 +258,6 @@ void OutputEncoder::encode(std::string_view cp850, std::string& out, CursorTrack
   out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
-char32_t Utf8Decoder::feed(unsigned char b) {
-  if (need_ > 0) {
-    if ((b & 0xC0) != 0x80) {
-      need_ = 0;
-      return feed(b);
-    }
-    code_ = (code_ << 6) | (b & 0x3Fu);
-    if (--need_ > 0) return kMore;
-    bool surrogate = code_ >= 0xD800 && code_ <= 0xDFFF;
-    if (code_ < least_ || code_ > 0x10FFFF || surrogate) return kInvalid;
-    return code_;
-  }
-  if (b < 0x80) return b;
-  if ((b & 0xE0) == 0xC0) {
-    code_ = b & 0x1Fu, need_ = 1, least_ = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    code_ = b & 0x0Fu, need_ = 2, least_ = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    code_ = b & 0x07u, need_ = 3, least_ = 0x10000;
-  } else {
-    return kInvalid;
-  }
-  return kMore;
-}
-
 std::string text_to_cp850(std::string_view typed, Charset charset) {
   std::string out;
   Utf8Decoder utf8;

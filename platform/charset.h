@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/cursor_tracker.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -66,23 +67,6 @@ class OutputEncoder {
   bool same_[256];
   // True when every byte from 0x80 up is shown as itself.
   bool high_same_;
-};
-
-// Decodes UTF-8 one byte at a time.
-class Utf8Decoder {
- public:
-  static constexpr char32_t kMore = 0xFFFFFFFFu;     // a character is being collected
-  static constexpr char32_t kInvalid = 0xFFFFFFFEu;  // malformed, dropped
-  // Feeds one byte; gives the character once it is complete. A byte that
-  // breaks off a sequence drops the sequence and is taken on its own.
-  char32_t feed(unsigned char b);
-  bool in_sequence() const { return need_ > 0; }
-  void reset() { need_ = 0; }
-
- private:
-  char32_t code_ = 0;
-  char32_t least_ = 0;
-  int need_ = 0;
 };
 
 // Converts a line of text typed in the terminal's set into CP850: characters

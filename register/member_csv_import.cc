@@ -9,6 +9,7 @@
 #include "register/member_csv.h"
 #include "register/member_csv_duplicates.h"
 #include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/parallel.h"
 #include "util/text.h"
@@ -145,7 +146,7 @@ class cRivinlukija {
     csv::kentan_arvo(kentta, raaka_);
     annettu_.clear();
     // Each character as typing it would store it.
-    const char32_t puuttuva = csv::tekstiksi(raaka_, utf8_, annettu_);
+    const char32_t puuttuva = encoding::append_program_text(raaka_, utf8_, annettu_);
     if (puuttuva) {
       // A C1 control character; in a file that is not UTF-8 such a byte is
       // most likely a character of a Windows code page (0x80 is its euro
@@ -288,16 +289,16 @@ std::vector<cTuontipala> jaa_paloihin(std::string_view teksti, std::size_t alku,
   std::vector<std::size_t> loput(palat);
   std::vector<long> vaihtoja(palat);
   std::vector<char> kelvot(palat);
-  parallel::for_runs(palat, parallel::run_count(palat, 1, kTuontisaikeita),
-                     [&](int, std::size_t mista, std::size_t mihin) {
-                       csv::cTietue tietue;
-                       for (std::size_t j = mista; j < mihin; ++j) {
-                         loput[j] =
-                             tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
-                         vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
-                         kelvot[j] = csv::on_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
-                       }
-                     });
+  parallel::for_runs(
+      palat, parallel::run_count(palat, 1, kTuontisaikeita),
+      [&](int, std::size_t mista, std::size_t mihin) {
+        csv::cTietue tietue;
+        for (std::size_t j = mista; j < mihin; ++j) {
+          loput[j] = tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
+          vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
+          kelvot[j] = encoding::valid_utf8(teksti.substr(rajat[j], rajat[j + 1] - rajat[j]));
+        }
+      });
   utf8 = std::find(kelvot.begin(), kelvot.end(), 0) == kelvot.end();
   std::vector<cTuontipala> tulos(palat);
   csv::cTietue tietue;
@@ -328,7 +329,7 @@ bool lue_otsikko(const csv::cTietue& otsikko, bool utf8, std::vector<int>& sarak
   for (const csv::cKentta& kentta : otsikko.kentat) {
     csv::kentan_arvo(kentta, raaka);
     nimi.clear();
-    csv::tekstiksi(raaka, utf8, nimi);
+    encoding::append_program_text(raaka, utf8, nimi);
     const int k = kentta_otsikosta(nimi);
     const char* virhe = k < 0 ? "Tuntematon sarake!" : kaytetty[k] ? "Sarake on jo!" : nullptr;
     if (virhe) {
@@ -374,7 +375,7 @@ cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiv
   bool utf8 = true;
   std::vector<cTuontipala> palat =
       jaa_paloihin(teksti, alku, 1 + rivinvaihtoja(teksti, 0, alku), erotin, utf8);
-  utf8 = utf8 && csv::on_utf8(teksti.substr(0, alku));
+  utf8 = utf8 && encoding::valid_utf8(teksti.substr(0, alku));
   std::vector<int> sarakkeet;
   if (!lue_otsikko(otsikko, utf8, sarakkeet, tuonti, viestit)) return tuonti;
 

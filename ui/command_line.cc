@@ -7,7 +7,7 @@
 
 #include "register/member_table.h"
 #include "ui/register_files.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
 
@@ -40,7 +40,7 @@ std::string cKomentorivi::arvo(const std::string& valitsin) const {
   return i == arvot_.end() ? std::string() : i->second;
 }
 
-std::string latin1_argumentti(const std::string& teksti) { return csv::ohjelman_tekstiksi(teksti); }
+std::string latin1_argumentti(const std::string& teksti) { return encoding::program_text(teksti); }
 
 void ilmoita(const std::string& viesti) {
   cPaatekirjoitin virheet(STDERR_FILENO);

@@ -12,7 +12,7 @@
 #include "ui/command_line.h"
 #include "ui/modes.h"
 #include "ui/register_files.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/file_contents.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
@@ -93,7 +93,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
   const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[1]);
   const bool kokeilu = rivi.annettu("dry-run");
   char32_t puuttuva = 0;
-  const std::string koko_nimi = csv::ohjelman_tekstiksi(rivi.arvo("name"), &puuttuva);
+  const std::string koko_nimi = encoding::program_text(rivi.arvo("name"), &puuttuva);
   if (puuttuva) return kayttovirhe("Vornan nimessä on merkki, jolla ei ole Latin-1-muotoa"_l1);
 
   cTiedostonSisalto teksti(csv_tiedosto);

@@ -64,20 +64,4 @@ void kentan_arvo(const cKentta& kentta, std::string& arvo);
 // outside quotes more often than a ',', otherwise ','.
 char tunnista_erotin(std::string_view teksti);
 
-// --- Character sets ---
-
-// True when teksti is valid UTF-8 (shortest forms, no surrogates).
-bool on_utf8(std::string_view teksti);
-// Appends the characters of teksti (valid UTF-8 when utf8, otherwise
-// Latin-1) to ulos as the program's text, each as typing it would give it
-// (util/text.h merkin_tavu). Returns 0, or the first character that has no
-// such form (the C1 control characters among them), which is then
-// appended as '?' like every later one.
-char32_t tekstiksi(std::string_view teksti, bool utf8, std::string& ulos);
-// The program's text of a text taken as UTF-8 when it is valid UTF-8 and
-// as Latin-1 otherwise (a command-line argument); characters without a
-// form become '?', and puuttuva (when not null) gets the first of them (0
-// when none).
-std::string ohjelman_tekstiksi(std::string_view teksti, char32_t* puuttuva = nullptr);
-
 }  // namespace csv

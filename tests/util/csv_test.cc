@@ -1,4 +1,5 @@
 #include "util/csv.h"
+#include "util/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -137,60 +138,6 @@ TEST(CsvErotin, FoundFromTheFirstRecord) {
   EXPECT_EQ(csv::tunnista_erotin(""), ',');
 }
 
-TEST(CsvMerkisto, Utf8Validity) {
-  const std::string pitka_ascii(100, 'a');
-  struct Tapaus {
-    std::string teksti;
-    bool kelpaa;
-  } tapaukset[] = {
-      {"", true},
-      {pitka_ascii + "J\xC3\xA4sen" + pitka_ascii, true},
-      {"\xE2\x82\xAC \xC5\xA0 \xF0\x9F\x98\x80", true},  // € Š and an emoji
-      {pitka_ascii + "J\xE4sen", false},                 // Latin-1
-      {"\xC3", false},                                   // cut short
-      {"\xC3\x28", false},
-      {"\x80", false},              // a lone continuation byte
-      {"\xC0\xAF", false},          // an overlong form
-      {"\xED\xA0\x80", false},      // a surrogate
-      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
-      {std::string("a\0b", 3), true},
-  };
-  for (const Tapaus& t : tapaukset) EXPECT_EQ(csv::on_utf8(t.teksti), t.kelpaa) << t.teksti;
-}
-
-// Characters come in as typing stores them: the Finnish letters as
-// Latin-1, every other one as its byte of the DOS code page (é as 0x82), in
-// UTF-8 and in Latin-1 files alike; a character the code page lacks is the
-// first one reported and stands as '?'.
-TEST(CsvMerkisto, TextsComeInAsTypingStoresThem) {
-  struct Tapaus {
-    std::string teksti;
-    bool utf8;
-    std::string ohjelman;
-    char32_t puuttuva;
-  };
-  const Tapaus tapaukset[] = {
-      {"J\xC3\xA4sen \xC3\x96\xC3\x85", true, "J\xE4sen \xD6\xC5", 0},
-      {"Ren\xC3\xA9 \xC3\xBF", true, "Ren\x82 \x98", 0},
-      {"\xE2\x94\x82", true, "\xB3", 0},  // a line drawing of the code page
-      {"\xC5\xA0kki \xE2\x82\xAC", true, "?kki ?", 0x160},
-      {"a\xC2\x82" "b", true, "a?b", 0x82},  // a C1 control character
-      {"J\xE4sen Ren\xE9", false, "J\xE4sen Ren\x82", 0},
-      {"x\x80", false, "x?", 0x80},
-  };
-  for (const Tapaus& t : tapaukset) {
-    std::string ulos;
-    EXPECT_EQ(csv::tekstiksi(t.teksti, t.utf8, ulos), t.puuttuva) << t.teksti;
-    EXPECT_EQ(ulos, t.ohjelman) << t.teksti;
-  }
-  char32_t puuttuva = 1;
-  EXPECT_EQ(csv::ohjelman_tekstiksi("Ren\xC3\xA9", &puuttuva), "Ren\x82");
-  EXPECT_EQ(puuttuva, 0u);
-  EXPECT_EQ(csv::ohjelman_tekstiksi("Ren\xE9", &puuttuva), "Ren\x82");  // not UTF-8
-  EXPECT_EQ(csv::ohjelman_tekstiksi("\xE2\x82\xAC", &puuttuva), "?");
-  EXPECT_EQ(puuttuva, 0x20ACu);
-}
-
 // A field goes out as the console shows it, and comes back as it was.
 TEST(CsvMerkisto, FieldsGoOutAsTheConsoleShowsThem) {
   std::string ulos;
@@ -204,7 +151,7 @@ TEST(CsvMerkisto, FieldsGoOutAsTheConsoleShowsThem) {
     const std::string teksti(1, static_cast<char>(b));
     std::string utf8, takaisin;
     csv::lisaa_kentta(utf8, teksti, ',', true);
-    ASSERT_EQ(csv::tekstiksi(utf8, true, takaisin), 0u) << b;
+    ASSERT_EQ(encoding::append_program_text(utf8, true, takaisin), 0u) << b;
     // A byte that typing never stores (the code page's own Finnish
     // letters) comes back as typing stores the letter.
     EXPECT_EQ(takaisin, std::string(1, dos_latin1(static_cast<char>(b)))) << b;
