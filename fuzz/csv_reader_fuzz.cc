@@ -22,12 +22,12 @@ namespace {
 
 // The values of a record as the program's texts, the bytes taken as UTF-8
 // or as Latin-1.
-std::vector<std::string> arvot(const csv::cTietue& tietue, bool utf8) {
+std::vector<std::string> arvot(const csv::Record& tietue, bool utf8) {
   std::vector<std::string> v;
   std::string arvo;
-  for (const csv::cKentta& k : tietue.kentat) {
-    csv::kentan_arvo(k, arvo);
-    if (arvo.size() > k.teksti.size()) std::abort();
+  for (const csv::Field& k : tietue.fields) {
+    csv::field_value(k, arvo);
+    if (arvo.size() > k.text.size()) std::abort();
     std::string teksti;
     encoding::append_program_text(arvo, utf8, teksti);
     v.push_back(teksti);
@@ -36,23 +36,23 @@ std::vector<std::string> arvot(const csv::cTietue& tietue, bool utf8) {
 }
 
 void lue(std::string_view teksti, char erotin) {
-  csv::cTietue tietue, uudelleen;
+  csv::Record tietue, uudelleen;
   for (std::size_t p = 0; p < teksti.size();) {
-    const std::size_t seuraava = csv::lue_tietue(teksti, p, erotin, tietue);
-    if (seuraava <= p || seuraava > teksti.size() || tietue.kentat.empty()) std::abort();
-    if (tietue.virhe == csv::cLukuvirhe::EI) {
+    const std::size_t seuraava = csv::read_record(teksti, p, erotin, tietue);
+    if (seuraava <= p || seuraava > teksti.size() || tietue.fields.empty()) std::abort();
+    if (tietue.error == csv::ReadError::kNone) {
       const std::vector<std::string> luetut = arvot(tietue, false);
       std::string kirjoitettu;
       for (std::size_t i = 0; i < luetut.size(); ++i) {
         if (i > 0) kirjoitettu += erotin;
-        csv::lisaa_kentta(kirjoitettu, luetut[i], erotin, true);
+        csv::append_field(kirjoitettu, luetut[i], erotin, true);
       }
-      csv::lopeta_tietue(kirjoitettu);
-      if (csv::lue_tietue(kirjoitettu, 0, erotin, uudelleen) != kirjoitettu.size() ||
-          uudelleen.virhe != csv::cLukuvirhe::EI || arvot(uudelleen, true) != luetut) {
+      csv::end_record(kirjoitettu);
+      if (csv::read_record(kirjoitettu, 0, erotin, uudelleen) != kirjoitettu.size() ||
+          uudelleen.error != csv::ReadError::kNone || arvot(uudelleen, true) != luetut) {
         std::abort();
       }
-    } else if (tietue.virheen_kentta >= tietue.kentat.size()) {
+    } else if (tietue.error_field >= tietue.fields.size()) {
       std::abort();
     }
     p = seuraava;
@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ohjelman.size() > size) std::abort();
     if (!puuttuva) {
       std::string kentta;
-      csv::lisaa_kentta(kentta, ohjelman, ',', true);
-      csv::cTietue tietue;
+      csv::append_field(kentta, ohjelman, ',', true);
+      csv::Record tietue;
       if (!kentta.empty()) {
-        csv::lue_tietue(kentta, 0, ',', tietue);
+        csv::read_record(kentta, 0, ',', tietue);
         std::string arvo, takaisin;
-        if (tietue.kentat.size() != 1 || tietue.virhe != csv::cLukuvirhe::EI) std::abort();
-        csv::kentan_arvo(tietue.kentat[0], arvo);
+        if (tietue.fields.size() != 1 || tietue.error != csv::ReadError::kNone) std::abort();
+        csv::field_value(tietue.fields[0], arvo);
         if (encoding::append_program_text(arvo, true, takaisin) != 0 || takaisin != ohjelman)
           std::abort();
       }

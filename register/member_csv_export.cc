@@ -23,10 +23,10 @@ void lisaa_rivi(const cJasen& jasen, const cCsvMuoto& muoto, std::string& ulos) 
   for (int k = 0; k < jasen.kenttia(); ++k) {
     const std::size_t erotin = loput.find('|');
     if (k > 0) tietue += muoto.erotin;
-    csv::lisaa_kentta(tietue, loput.substr(0, erotin), muoto.erotin, muoto.utf8);
+    csv::append_field(tietue, loput.substr(0, erotin), muoto.erotin, muoto.utf8);
     loput.remove_prefix(erotin == std::string_view::npos ? loput.size() : erotin + 1);
   }
-  csv::lopeta_tietue(tietue);
+  csv::end_record(tietue);
   ulos += tietue;
 }
 
@@ -39,9 +39,9 @@ bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
   const std::vector<std::string>& nimet = kenttien_otsikot();
   for (std::size_t k = 0; k < nimet.size(); ++k) {
     if (k > 0) otsikko += muoto.erotin;
-    csv::lisaa_kentta(otsikko, nimet[k], muoto.erotin, muoto.utf8);
+    csv::append_field(otsikko, nimet[k], muoto.erotin, muoto.utf8);
   }
-  csv::lopeta_tietue(otsikko);
+  csv::end_record(otsikko);
   if (!kirjoita(otsikko)) return false;
   return kirjoita_jasenet(
       static_cast<std::size_t>(rekisteri.anna_lkm()),

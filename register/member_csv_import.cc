@@ -69,7 +69,7 @@ class cRivinlukija {
         static_cast<std::size_t>(rivinvaihtoja(teksti_, pala.alku, pala.loppu) + 1));
     long rivi = pala.rivi;
     for (std::size_t p = pala.alku; p < pala.loppu;) {
-      const std::size_t seuraava = csv::lue_tietue(teksti_, p, erotin_, tietue_);
+      const std::size_t seuraava = csv::read_record(teksti_, p, erotin_, tietue_);
       lue_rivi(pala, rivi);
       rivi += rivinvaihtoja(teksti_, p, seuraava);
       p = seuraava;
@@ -87,19 +87,18 @@ class cRivinlukija {
   int kentta(std::size_t c) const { return c < sarakkeet_.size() ? sarakkeet_[c] : -2; }
 
   void lue_rivi(cTuontipala& pala, long rivi) {
-    const std::vector<csv::cKentta>& kentat = tietue_.kentat;
-    if (std::all_of(kentat.begin(), kentat.end(), [](const csv::cKentta& k) {
-          return k.teksti.find_first_not_of(' ') == std::string_view::npos;
+    const std::vector<csv::Field>& kentat = tietue_.fields;
+    if (std::all_of(kentat.begin(), kentat.end(), [](const csv::Field& k) {
+          return k.text.find_first_not_of(' ') == std::string_view::npos;
         })) {
       return;  // an empty line, or a row of empty cells
     }
     rivin_viestit_.clear();
-    if (tietue_.virhe != csv::cLukuvirhe::EI) {
-      const int k = std::max(kentta(tietue_.virheen_kentta), -1);
-      viesti(pala, rivi, k, kentat[tietue_.virheen_kentta].teksti,
-             tietue_.virhe == csv::cLukuvirhe::AVOIN_LAINAUS
-                 ? "Lainausmerkki jää sulkematta!"_l1
-                 : "Lainausmerkin jälkeen on tekstiä!"_l1,
+    if (tietue_.error != csv::ReadError::kNone) {
+      const int k = std::max(kentta(tietue_.error_field), -1);
+      viesti(pala, rivi, k, kentat[tietue_.error_field].text,
+             tietue_.error == csv::ReadError::kOpenQuote ? "Lainausmerkki jää sulkematta!"_l1
+                                                         : "Lainausmerkin jälkeen on tekstiä!"_l1,
              true);
     } else if (kentat.size() > sarakkeet_.size()) {
       viesti(pala, rivi, -1, "",
@@ -142,8 +141,8 @@ class cRivinlukija {
   // tabs made spaces, which sets vaihdettu; spaces tidied; a money field's
   // lone decimal comma made the point). False, with the error, for a
   // character the register cannot hold.
-  bool pura(cTuontipala& pala, int k, const csv::cKentta& kentta, long rivi, bool& vaihdettu) {
-    csv::kentan_arvo(kentta, raaka_);
+  bool pura(cTuontipala& pala, int k, const csv::Field& kentta, long rivi, bool& vaihdettu) {
+    csv::field_value(kentta, raaka_);
     annettu_.clear();
     // Each character as typing it would store it.
     const char32_t puuttuva = encoding::append_program_text(raaka_, utf8_, annettu_);
@@ -224,7 +223,7 @@ class cRivinlukija {
   const std::vector<int>& sarakkeet_;
   bool raha_[cJasen::KENTTIA];
   const cJasen tyhja_;
-  csv::cTietue tietue_;
+  csv::Record tietue_;
   std::string raaka_;
   std::string annettu_;
   std::string arvo_;
@@ -265,9 +264,9 @@ void pala_viesteiksi(cTuontipala& pala, const std::vector<cTuontipala>& palat,
 // Where the record that starts in [alku, raja) last ends, reading from
 // alku: raja or beyond.
 std::size_t tietueiden_loppu(std::string_view teksti, std::size_t alku, std::size_t raja,
-                             char erotin, csv::cTietue& tietue) {
+                             char erotin, csv::Record& tietue) {
   std::size_t p = alku;
-  while (p < raja) p = csv::lue_tietue(teksti, p, erotin, tietue);
+  while (p < raja) p = csv::read_record(teksti, p, erotin, tietue);
   return p;
 }
 
@@ -292,7 +291,7 @@ std::vector<cTuontipala> jaa_paloihin(std::string_view teksti, std::size_t alku,
   parallel::for_runs(
       palat, parallel::run_count(palat, 1, kTuontisaikeita),
       [&](int, std::size_t mista, std::size_t mihin) {
-        csv::cTietue tietue;
+        csv::Record tietue;
         for (std::size_t j = mista; j < mihin; ++j) {
           loput[j] = tietueiden_loppu(teksti, rajat[j], rajat[j + 1], erotin, tietue);
           vaihtoja[j] = rivinvaihtoja(teksti, rajat[j], rajat[j + 1]);
@@ -301,7 +300,7 @@ std::vector<cTuontipala> jaa_paloihin(std::string_view teksti, std::size_t alku,
       });
   utf8 = std::find(kelvot.begin(), kelvot.end(), 0) == kelvot.end();
   std::vector<cTuontipala> tulos(palat);
-  csv::cTietue tietue;
+  csv::Record tietue;
   std::size_t p = alku;
   for (std::size_t j = 0; j < palat; ++j) {
     tulos[j].alku = p;
@@ -322,12 +321,12 @@ void kerro(const cTuontiviestit& viestit, const cTuontiviesti& v) {
 
 // Maps the header's labels to fields; false (with the messages) when a
 // label is unknown or a field has two columns.
-bool lue_otsikko(const csv::cTietue& otsikko, bool utf8, std::vector<int>& sarakkeet,
+bool lue_otsikko(const csv::Record& otsikko, bool utf8, std::vector<int>& sarakkeet,
                  cTuonti& tuonti, const cTuontiviestit& viestit) {
   bool kaytetty[cJasen::KENTTIA] = {};
   std::string raaka, nimi;
-  for (const csv::cKentta& kentta : otsikko.kentat) {
-    csv::kentan_arvo(kentta, raaka);
+  for (const csv::Field& kentta : otsikko.fields) {
+    csv::field_value(kentta, raaka);
     nimi.clear();
     encoding::append_program_text(raaka, utf8, nimi);
     const int k = kentta_otsikosta(nimi);
@@ -363,11 +362,11 @@ cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiv
     tuonti.virheita = 1;
     return tuonti;
   }
-  const char erotin = csv::tunnista_erotin(teksti);
-  csv::cTietue otsikko;
-  const std::size_t alku = csv::lue_tietue(teksti, 0, erotin, otsikko);
-  if (otsikko.virhe != csv::cLukuvirhe::EI) {
-    kerro(viestit, {1, -1, naytettava(otsikko.kentat[otsikko.virheen_kentta].teksti),
+  const char erotin = csv::detect_separator(teksti);
+  csv::Record otsikko;
+  const std::size_t alku = csv::read_record(teksti, 0, erotin, otsikko);
+  if (otsikko.error != csv::ReadError::kNone) {
+    kerro(viestit, {1, -1, naytettava(otsikko.fields[otsikko.error_field].text),
                     "Otsikkorivin lainausmerkit ovat rikki!", true});
     tuonti.virheita = 1;
     return tuonti;

@@ -1,8 +1,8 @@
 #pragma once
 // CSV text (RFC 4180): records of fields separated by ',' or ';', a field
 // quoted when it holds the separator, a quote or a line end (a quote inside
-// doubled), records ended by CR LF; and the conversions between the
-// program's texts and UTF-8 or Latin-1.
+// doubled), records ended by CR LF; a field of the program's text written
+// in UTF-8 or Latin-1 (util/encoding.h reads them back).
 //
 // Reading is lenient where spreadsheets and hand-edited files differ from
 // the RFC and strict where a record could be misread: a line may end with
@@ -20,48 +20,48 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
 // --- Writing ---
 
-// Appends a text of the program as one field: quoted when it holds erotin,
+// Appends a text of the program as one field: quoted when it holds separator,
 // a quote, CR or LF. Its characters (util/text.h tekstin_merkki: what the
 // console shows) are written in UTF-8 when utf8, otherwise in Latin-1
 // ('?' for one that Latin-1 lacks, such as the code page's line drawing).
-void lisaa_kentta(std::string& ulos, std::string_view teksti, char erotin, bool utf8);
+void append_field(std::string& out, std::string_view text, char separator, bool utf8);
 // Ends a record: CR LF.
-inline void lopeta_tietue(std::string& ulos) { ulos += "\r\n"; }
+inline void end_record(std::string& out) { out += "\r\n"; }
 
 // --- Reading ---
 
 // One field as it stands in the text: for a quoted field the text between
 // its quotes, with its doubled quotes still doubled.
-struct cKentta {
-  std::string_view teksti;
-  bool lainattu = false;
+struct Field {
+  std::string_view text;
+  bool quoted = false;
 };
 
-enum class cLukuvirhe : unsigned char {
-  EI,
+enum class ReadError : unsigned char {
+  kNone,
   // A quoted field is not closed before the end of the text; it holds all
   // the rest.
-  AVOIN_LAINAUS,
+  kOpenQuote,
   // A quoted field is followed by something else than a separator or a
   // line end; the record then ends at the next line end.
-  TEKSTIA_LAINAUKSEN_JALKEEN,
+  kTextAfterQuote,
 };
 
-struct cTietue {
-  std::vector<cKentta> kentat;
-  cLukuvirhe virhe = cLukuvirhe::EI;
+struct Record {
+  std::vector<Field> fields;
+  ReadError error = ReadError::kNone;
   // The field the error is in.
-  std::size_t virheen_kentta = 0;
+  std::size_t error_field = 0;
 };
 
-// Reads the record that starts at alku (< teksti.size()) into tietue and
+// Reads the record that starts at start (< text.size()) into record and
 // returns where the next record starts: after its line end ("\n" or
-// "\r\n"), or teksti.size(). An empty line is a record of one empty field.
-std::size_t lue_tietue(std::string_view teksti, std::size_t alku, char erotin, cTietue& tietue);
+// "\r\n"), or text.size(). An empty line is a record of one empty field.
+std::size_t read_record(std::string_view text, std::size_t start, char separator, Record& record);
 // The value of a field: a quoted field's doubled quotes made single.
-void kentan_arvo(const cKentta& kentta, std::string& arvo);
+void field_value(const Field& field, std::string& value);
 // The separator of a file from its first record: ';' when a ';' stands
 // outside quotes more often than a ',', otherwise ','.
-char tunnista_erotin(std::string_view teksti);
+char detect_separator(std::string_view text);
 
 }  // namespace csv

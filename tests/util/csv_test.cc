@@ -14,23 +14,23 @@ namespace {
 // The values of every record of text, read one after another.
 struct Luettu {
   std::vector<std::vector<std::string>> tietueet;
-  std::vector<csv::cLukuvirhe> virheet;
+  std::vector<csv::ReadError> virheet;
 };
 
 Luettu lue_kaikki(std::string_view teksti, char erotin) {
   Luettu l;
-  csv::cTietue t;
+  csv::Record t;
   std::string arvo;
   for (std::size_t p = 0; p < teksti.size();) {
-    const std::size_t seuraava = csv::lue_tietue(teksti, p, erotin, t);
+    const std::size_t seuraava = csv::read_record(teksti, p, erotin, t);
     EXPECT_GT(seuraava, p);
     std::vector<std::string> arvot;
-    for (const csv::cKentta& k : t.kentat) {
-      csv::kentan_arvo(k, arvo);
+    for (const csv::Field& k : t.fields) {
+      csv::field_value(k, arvo);
       arvot.push_back(arvo);
     }
     l.tietueet.push_back(arvot);
-    l.virheet.push_back(t.virhe);
+    l.virheet.push_back(t.error);
     p = seuraava;
   }
   return l;
@@ -60,11 +60,11 @@ TEST(CsvKirjoitus, QuotesOnlyWhatNeedsQuotingAndEndsWithCrLf) {
   };
   for (const Tapaus& t : tapaukset) {
     std::string ulos = "x";
-    csv::lisaa_kentta(ulos, t.arvo, t.erotin, t.utf8);
+    csv::append_field(ulos, t.arvo, t.erotin, t.utf8);
     EXPECT_EQ(ulos, "x" + t.odotettu) << t.arvo;
   }
   std::string tietue;
-  csv::lopeta_tietue(tietue);
+  csv::end_record(tietue);
   EXPECT_EQ(tietue, "\r\n");
 }
 
@@ -90,30 +90,30 @@ TEST(CsvLuku, RecordsAndLineEnds) {
   for (const Tapaus& t : tapaukset) {
     const Luettu l = lue_kaikki(t.teksti, t.erotin);
     EXPECT_EQ(l.tietueet, t.odotettu) << t.teksti;
-    for (csv::cLukuvirhe v : l.virheet) EXPECT_EQ(v, csv::cLukuvirhe::EI) << t.teksti;
+    for (csv::ReadError v : l.virheet) EXPECT_EQ(v, csv::ReadError::kNone) << t.teksti;
   }
 }
 
 TEST(CsvLuku, BrokenQuotesAreReportedWithTheirField) {
-  csv::cTietue t;
+  csv::Record t;
   // An unclosed quote takes the rest of the text.
   const std::string avoin = "a,\"b\nc,d\n";
-  EXPECT_EQ(csv::lue_tietue(avoin, 0, ',', t), avoin.size());
-  EXPECT_EQ(t.virhe, csv::cLukuvirhe::AVOIN_LAINAUS);
-  EXPECT_EQ(t.virheen_kentta, 1u);
-  EXPECT_EQ(t.kentat[1].teksti, "b\nc,d\n");
+  EXPECT_EQ(csv::read_record(avoin, 0, ',', t), avoin.size());
+  EXPECT_EQ(t.error, csv::ReadError::kOpenQuote);
+  EXPECT_EQ(t.error_field, 1u);
+  EXPECT_EQ(t.fields[1].text, "b\nc,d\n");
 
   // Text after a closing quote: the record ends at the line's end, and the
   // next record is read normally.
   const std::string jalkeen = "\"a\"b,c\nd\n";
-  const std::size_t seuraava = csv::lue_tietue(jalkeen, 0, ',', t);
-  EXPECT_EQ(t.virhe, csv::cLukuvirhe::TEKSTIA_LAINAUKSEN_JALKEEN);
-  EXPECT_EQ(t.virheen_kentta, 0u);
+  const std::size_t seuraava = csv::read_record(jalkeen, 0, ',', t);
+  EXPECT_EQ(t.error, csv::ReadError::kTextAfterQuote);
+  EXPECT_EQ(t.error_field, 0u);
   EXPECT_EQ(seuraava, 7u);
-  csv::lue_tietue(jalkeen, seuraava, ',', t);
-  EXPECT_EQ(t.virhe, csv::cLukuvirhe::EI);
-  EXPECT_EQ(t.kentat.size(), 1u);
-  EXPECT_EQ(t.kentat[0].teksti, "d");
+  csv::read_record(jalkeen, seuraava, ',', t);
+  EXPECT_EQ(t.error, csv::ReadError::kNone);
+  EXPECT_EQ(t.fields.size(), 1u);
+  EXPECT_EQ(t.fields[0].text, "d");
 }
 
 TEST(CsvLuku, WrittenFieldsReadBackExactly) {
@@ -123,34 +123,34 @@ TEST(CsvLuku, WrittenFieldsReadBackExactly) {
     std::string teksti;
     for (std::size_t i = 0; i < arvot.size(); ++i) {
       if (i > 0) teksti += erotin;
-      csv::lisaa_kentta(teksti, arvot[i], erotin, false);
+      csv::append_field(teksti, arvot[i], erotin, false);
     }
-    csv::lopeta_tietue(teksti);
+    csv::end_record(teksti);
     EXPECT_EQ(lue_kaikki(teksti, erotin).tietueet, Rivit{arvot}) << erotin;
   }
 }
 
 TEST(CsvErotin, FoundFromTheFirstRecord) {
-  EXPECT_EQ(csv::tunnista_erotin("Hetu;Nimi;Postinumero\n1,2,3,4,5\n"), ';');
-  EXPECT_EQ(csv::tunnista_erotin("Hetu,Nimi\n1;2;3;4;5\n"), ',');
-  EXPECT_EQ(csv::tunnista_erotin("\"a;b;c\",d\n"), ',');  // inside quotes it does not count
-  EXPECT_EQ(csv::tunnista_erotin("Nimi\n"), ',');
-  EXPECT_EQ(csv::tunnista_erotin(""), ',');
+  EXPECT_EQ(csv::detect_separator("Hetu;Nimi;Postinumero\n1,2,3,4,5\n"), ';');
+  EXPECT_EQ(csv::detect_separator("Hetu,Nimi\n1;2;3;4;5\n"), ',');
+  EXPECT_EQ(csv::detect_separator("\"a;b;c\",d\n"), ',');  // inside quotes it does not count
+  EXPECT_EQ(csv::detect_separator("Nimi\n"), ',');
+  EXPECT_EQ(csv::detect_separator(""), ',');
 }
 
 // A field goes out as the console shows it, and comes back as it was.
 TEST(CsvMerkisto, FieldsGoOutAsTheConsoleShowsThem) {
   std::string ulos;
-  csv::lisaa_kentta(ulos, "Ren\x82 \xE4\xB3", ',', true);
+  csv::append_field(ulos, "Ren\x82 \xE4\xB3", ',', true);
   EXPECT_EQ(ulos, "Ren\xC3\xA9 \xC3\xA4\xE2\x94\x82");
   ulos.clear();
-  csv::lisaa_kentta(ulos, "Ren\x82 \xE4\xB3", ',', false);
+  csv::append_field(ulos, "Ren\x82 \xE4\xB3", ',', false);
   EXPECT_EQ(ulos, "Ren\xE9 \xE4?");
   for (int b = 0x20; b < 256; ++b) {
     if (b == '"' || b == ',' || b == 0x7F) continue;
     const std::string teksti(1, static_cast<char>(b));
     std::string utf8, takaisin;
-    csv::lisaa_kentta(utf8, teksti, ',', true);
+    csv::append_field(utf8, teksti, ',', true);
     ASSERT_EQ(encoding::append_program_text(utf8, true, takaisin), 0u) << b;
     // A byte that typing never stores (the code page's own Finnish
     // letters) comes back as typing stores the letter.
