@@ -4,7 +4,7 @@
 // members, every value set and checked as the field entry sets a typed one.
 //
 // Texts here are Latin-1, as everywhere in the program; the CSV text itself
-// is UTF-8 or Latin-1 (util/csv.h).
+// is UTF-8 or Latin-1 (util/csv.h writes it, util/encoding.h reads it).
 #include <functional>
 #include <string>
 #include <string_view>
