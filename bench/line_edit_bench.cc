@@ -30,9 +30,8 @@ void full_table() {
 }
 
 void start_line() {
-  rivin_koko = 80;
-  siistitaan = true;
-  rivin_muunnos = sanojen_alut_isoksi;
+  aloita_rivi(80);
+  aseta_rivin_muunnos(sanojen_alut_isoksi);
 }
 
 void BM_RivinKasittely(benchmark::State& state) {
@@ -98,7 +97,7 @@ void BM_EditorKey(benchmark::State& state) {
     siirry(0, 0);
     start_line();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(muokkaa_rivia(buf, sizeof(buf), rivin_kasittely));
+    benchmark::DoNotOptimize(muokkaa_rivia(buf, sizeof(buf), rivin_kasittely, {0, 0, max_x()}));
   }
   state.SetItemsProcessed(state.iterations() * keys_per_line);
   state.counters["us_per_key"] = benchmark::Counter(

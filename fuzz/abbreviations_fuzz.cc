@@ -20,14 +20,14 @@ void check(bool ok) {
 void check_table() {
   size_t previous = LYHENTEEN_PITUUS + 1;
   int used = 0;
-  for (; used < LYHENTEITA && lyhenteet[used].lyhenne[0] != 0; ++used) {
-    size_t n = std::strlen(lyhenteet[used].lyhenne);
+  for (; used < LYHENTEITA && lyhenteet()[used].lyhenne[0] != 0; ++used) {
+    size_t n = std::strlen(lyhenteet()[used].lyhenne);
     check(n <= LYHENTEEN_PITUUS && n <= previous);
-    check(std::strlen(lyhenteet[used].teksti) <= LYHENTEEN_TEKSTI);
+    check(std::strlen(lyhenteet()[used].teksti) <= LYHENTEEN_TEKSTI);
     previous = n;
   }
-  check(lyhenteet[LYHENTEITA].lyhenne[0] == 0);
-  for (const char* m : {alkumerkki, valimerkki, loppumerkki, naytamerkki}) {
+  check(lyhenteet()[LYHENTEITA].lyhenne[0] == 0);
+  for (const char* m : {alkumerkki(), valimerkki(), loppumerkki(), naytamerkki()}) {
     check(m[0] != 0 && std::strlen(m) <= MERKIN_PITUUS);
   }
 }

@@ -20,8 +20,8 @@
 namespace {
 
 std::string shown(platform::MemoryConsole& con) {
-  return con.output() + "|" + std::to_string(kursori_x) + "," + std::to_string(kursori_y) + "," +
-         std::to_string(max_x) + "," + std::to_string(max_y);
+  return con.output() + "|" + std::to_string(kursori_x()) + "," + std::to_string(kursori_y()) + "," +
+         std::to_string(max_x()) + "," + std::to_string(max_y());
 }
 
 }  // namespace

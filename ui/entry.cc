@@ -21,14 +21,6 @@ constexpr int VASTAUKSEN_KOKO = 200;
 // Prompt width: the '>' after each label stands in column 18.
 constexpr int KEHOTTEEN_LEVEYS = 19;
 
-// The number of characters of a default that the input line after the
-// prompt kehote shows and hands back: the prompt cuts a default to 79
-// characters and the line editor to the room left before the screen's edge.
-int nakyva_pituus(const std::string& kehote) {
-  const int alku = std::max(KEHOTTEEN_LEVEYS, static_cast<int>(kehote.size()) + 2);
-  return std::min({79, VASTAUKSEN_KOKO - 1, max_x - alku - 2});
-}
-
 // One row of the special answers: the entry code and its alternatives,
 // separated by '|'.
 struct cErikoisvastaus {
@@ -63,10 +55,11 @@ int cNaytto::kysy_jono(const std::string& kehote, std::string& arvo) {
   kysy_oletuksella(kehote.c_str(), KEHOTTEEN_LEVEYS, arvo.c_str(), vastaus, sizeof vastaus);
   int koodi = erikoisvastaus(vastaus);
   if (koodi != 0) return koodi;
-  // A value longer than the input line is shown cut. Accepting it as it
-  // was shown keeps the whole value: the user cannot see, let alone mean
-  // to delete, the part beyond the screen's edge.
-  const std::size_t nakyva = static_cast<std::size_t>(std::max(0, nakyva_pituus(kehote)));
+  // A value longer than the input line is shown cut (the prompt cuts a
+  // default to 79 characters, the line editor to the room before the
+  // screen's edge). Accepting it as it was shown keeps the whole value: the
+  // user cannot see, let alone mean to delete, the part beyond the edge.
+  const std::size_t nakyva = static_cast<std::size_t>(std::max(0, alkutekstista_naytetty()));
   if (arvo.size() > nakyva && std::strlen(vastaus) == nakyva &&
       arvo.compare(0, nakyva, vastaus) == 0) {
     return 0;

@@ -157,7 +157,7 @@ void lopeta_kesken(int tila) {
   static bool lopetetaan = false;
   if (!lopetetaan) {
     lopetetaan = true;
-    if (kaytossa > 0) lopeta_syotto(LYHENNETIEDOSTO);
+    if (kaytossa() > 0) lopeta_syotto(LYHENNETIEDOSTO);
     if (ajon_rekisteri && !ajon_rekisteri->talleta().empty()) {
       const std::string hatakopio = kirjoita_hatakopio(*ajon_rekisteri);
       if (!hatakopio.empty()) {

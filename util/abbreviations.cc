@@ -9,16 +9,23 @@
 #include "util/safe_file.h"
 #include "util/text.h"
 
-cLyhenne lyhenteet[LYHENTEITA + 1];
-char alkumerkki[MERKIN_PITUUS + 1] = "\\{";
-char valimerkki[MERKIN_PITUUS + 1] = "\\}";
-char loppumerkki[MERKIN_PITUUS + 1] = "\\/";
-char naytamerkki[MERKIN_PITUUS + 1] = "\\?";
-char erotin[2] = "|";
-char erikoismerkit[4] = "\\";
-bool lyhenteet_muutettu = false;
-
 namespace {
+
+// The module's state: the table, the markers and the flags, one for the
+// program.
+struct cLyhennetila {
+  // Used entries first, by decreasing key length; entry LYHENTEITA is
+  // always free and ends every scan.
+  cLyhenne lyhenteet[LYHENTEITA + 1] = {};
+  char alkumerkki[MERKIN_PITUUS + 1] = "\\{";
+  char valimerkki[MERKIN_PITUUS + 1] = "\\}";
+  char loppumerkki[MERKIN_PITUUS + 1] = "\\/";
+  char naytamerkki[MERKIN_PITUUS + 1] = "\\?";
+  char erotin[2] = "|";
+  char erikoismerkit[4] = "\\";
+  bool lyhenteet_muutettu = false;
+};
+cLyhennetila tila;
 
 int pituus(const char* s) { return static_cast<int>(std::strlen(s)); }
 
@@ -41,19 +48,19 @@ void kopioi_osa(char* kohde, int koko, const char* alku, int n) {
 // been typed. The count of definitions, -1 when the table became full.
 int poimi(char* rivi, bool valmiit) {
   if (rivi == nullptr) return 0;
-  const int alku_pit = pituus(alkumerkki);
-  const int vali_pit = pituus(valimerkki);
-  const int loppu_pit = pituus(loppumerkki);
+  const int alku_pit = pituus(tila.alkumerkki);
+  const int vali_pit = pituus(tila.valimerkki);
+  const int loppu_pit = pituus(tila.loppumerkki);
   int maara = 0;
   for (;;) {
-    char* vali = etsi(rivi, valimerkki);
+    char* vali = etsi(rivi, tila.valimerkki);
     if (vali == nullptr) return maara;
     char* avain = vali + vali_pit;
-    char* loppu = etsi(avain, loppumerkki);
+    char* loppu = etsi(avain, tila.loppumerkki);
     if (valmiit && loppu == nullptr) return maara;
 
     char* teksti = rivi;
-    char* alku = etsi(rivi, alkumerkki);
+    char* alku = etsi(rivi, tila.alkumerkki);
     if (alku != nullptr && alku + alku_pit <= vali) {
       poista_alusta(alku, alku_pit);
       teksti = alku;
@@ -70,7 +77,7 @@ int poimi(char* rivi, bool valmiit) {
     if (loppu != nullptr) {
       poistettava_loppu = loppu_pit;
     } else {
-      loppu = etsi(avain, alkumerkki);
+      loppu = etsi(avain, tila.alkumerkki);
       if (loppu == nullptr) loppu = avain + pituus(avain);
     }
     char lyhenne[LYHENTEEN_PITUUS + 1];
@@ -97,25 +104,25 @@ void aseta_merkki(char* merkki, const char* kentta, int n) {
 // Applies a header line: its first character is the separator, the rest
 // holds the four markers between separators.
 void lue_otsake(const char* rivi) {
-  erotin[0] = rivi[0];
-  erotin[1] = 0;
+  tila.erotin[0] = rivi[0];
+  tila.erotin[1] = 0;
   char kentat[LYHENNERIVIN_KOKO];
   kopioi(kentat, sizeof(kentat), rivi + 1);
-  char* merkit[] = {alkumerkki, valimerkki, loppumerkki, naytamerkki};
+  char* merkit[] = {tila.alkumerkki, tila.valimerkki, tila.loppumerkki, tila.naytamerkki};
   int jaljella = 0;
-  char* kentta = palastele(kentat, erotin, jaljella);
+  char* kentta = palastele(kentat, tila.erotin, jaljella);
   for (char* merkki : merkit) {
     aseta_merkki(merkki, kentta, pituus(kentta));
     if (jaljella <= 0) break;
-    kentta = palastele(nullptr, erotin, jaljella);
+    kentta = palastele(nullptr, tila.erotin, jaljella);
   }
 }
 
 // Writes the file's header line: "| %s | %s | %s | %s |" with erotin for "|".
 std::string otsake() {
-  std::string e(1, erotin[0]);
-  return e + " " + alkumerkki + " " + e + " " + valimerkki + " " + e + " " + loppumerkki + " " + e +
-         " " + naytamerkki + " " + e + "\n";
+  std::string e(1, tila.erotin[0]);
+  return e + " " + tila.alkumerkki + " " + e + " " + tila.valimerkki + " " + e + " " + tila.loppumerkki + " " + e +
+         " " + tila.naytamerkki + " " + e + "\n";
 }
 
 }  // namespace
@@ -123,8 +130,8 @@ std::string otsake() {
 int etsi_lyhenne(const char* lyhenne) {
   if (lyhenne == nullptr) lyhenne = "";
   int i = 0;
-  for (; lyhenteet[i].lyhenne[0] != 0; ++i) {
-    if (std::strcmp(lyhenteet[i].lyhenne, lyhenne) == 0) return i;
+  for (; tila.lyhenteet[i].lyhenne[0] != 0; ++i) {
+    if (std::strcmp(tila.lyhenteet[i].lyhenne, lyhenne) == 0) return i;
   }
   return -i;
 }
@@ -137,13 +144,13 @@ int aseta_lyhenne(const char* lyhenne, const char* teksti) {
   int i = etsi_lyhenne(avain);
   if (i < 0) i = -i;
   if (i >= LYHENTEITA) return 1;
-  kopioi(lyhenteet[i].lyhenne, sizeof(lyhenteet[i].lyhenne), avain);
-  kopioi(lyhenteet[i].teksti, sizeof(lyhenteet[i].teksti), teksti);
-  if (lyhenteet[i].teksti[0] == 0) lyhenteet[i].lyhenne[0] = 0;
-  std::stable_sort(lyhenteet, lyhenteet + LYHENTEITA, [](const cLyhenne& a, const cLyhenne& b) {
+  kopioi(tila.lyhenteet[i].lyhenne, sizeof(tila.lyhenteet[i].lyhenne), avain);
+  kopioi(tila.lyhenteet[i].teksti, sizeof(tila.lyhenteet[i].teksti), teksti);
+  if (tila.lyhenteet[i].teksti[0] == 0) tila.lyhenteet[i].lyhenne[0] = 0;
+  std::stable_sort(tila.lyhenteet, tila.lyhenteet + LYHENTEITA, [](const cLyhenne& a, const cLyhenne& b) {
     return std::strlen(a.lyhenne) > std::strlen(b.lyhenne);
   });
-  lyhenteet_muutettu = true;
+  tila.lyhenteet_muutettu = true;
   return 0;
 }
 
@@ -154,20 +161,20 @@ int poimi_valmiit_maaritykset(char* rivi) { return poimi(rivi, true); }
 int laajenna(char* rivi, int koko) {
   if (rivi == nullptr || koko < 1) return 0;
   if (pituus(rivi) > koko - 1) rivi[koko - 1] = 0;
-  const int vali_pit = pituus(valimerkki);
+  const int vali_pit = pituus(tila.valimerkki);
   for (int askel = 0; askel < LAAJENNUKSIA_ENINTAAN; ++askel) {
     bool laajennettu = false;
-    for (int i = 0; lyhenteet[i].lyhenne[0] != 0; ++i) {
-      char* kohta = std::strstr(rivi, lyhenteet[i].lyhenne);
+    for (int i = 0; tila.lyhenteet[i].lyhenne[0] != 0; ++i) {
+      char* kohta = std::strstr(rivi, tila.lyhenteet[i].lyhenne);
       if (kohta == nullptr) continue;
       // The key of a definition being typed stands right after the key
       // marker and stays as typed.
       if (vali_pit > 0 && kohta - rivi >= vali_pit &&
-          std::memcmp(kohta - vali_pit, valimerkki, vali_pit) == 0) {
+          std::memcmp(kohta - vali_pit, tila.valimerkki, vali_pit) == 0) {
         continue;
       }
-      poista_alusta(kohta, pituus(lyhenteet[i].lyhenne));
-      if (lisaa_alkuun(kohta, koko - static_cast<int>(kohta - rivi), lyhenteet[i].teksti) != 0) {
+      poista_alusta(kohta, pituus(tila.lyhenteet[i].lyhenne));
+      if (lisaa_alkuun(kohta, koko - static_cast<int>(kohta - rivi), tila.lyhenteet[i].teksti) != 0) {
         return 1;
       }
       laajennettu = true;
@@ -179,14 +186,14 @@ int laajenna(char* rivi, int koko) {
 }
 
 void nayta_lyhenteet() {
-  if (lyhenteet[0].lyhenne[0] == 0) return;
+  if (tila.lyhenteet[0].lyhenne[0] == 0) return;
   const std::string viiva(63, '-');
   nayta_teksti(("\n" + viiva + "\n").c_str());
-  for (int i = 0; lyhenteet[i].lyhenne[0] != 0; ++i) {
+  for (int i = 0; tila.lyhenteet[i].lyhenne[0] != 0; ++i) {
     // "%-10s => %s\n": the key left-aligned in 10 columns.
-    std::string rivi = lyhenteet[i].lyhenne;
+    std::string rivi = tila.lyhenteet[i].lyhenne;
     if (rivi.size() < 10) rivi.resize(10, ' ');
-    rivi = rivi + " => " + lyhenteet[i].teksti + "\n";
+    rivi = rivi + " => " + tila.lyhenteet[i].teksti + "\n";
     nayta_teksti(rivi.c_str());
   }
   nayta_teksti((viiva + "\n").c_str());
@@ -195,8 +202,8 @@ void nayta_lyhenteet() {
 int kasittele_lyhenteet(char* rivi, int koko, bool kirjoitettaessa) {
   if (rivi == nullptr) return 0;
   bool naytetaan = false;
-  if (char* kohta = etsi(rivi, naytamerkki)) {
-    poista_alusta(kohta, pituus(naytamerkki));
+  if (char* kohta = etsi(rivi, tila.naytamerkki)) {
+    poista_alusta(kohta, pituus(tila.naytamerkki));
     naytetaan = true;
   }
   if (kirjoitettaessa) {
@@ -224,24 +231,24 @@ int lue_lyhenteet(const char* tiedosto) {
     }
   }
   std::fclose(f);
-  lyhenteet_muutettu = false;
-  erikoismerkit[0] = alkumerkki[0];
-  erikoismerkit[1] = valimerkki[0];
-  erikoismerkit[2] = naytamerkki[0];
-  erikoismerkit[3] = 0;
+  tila.lyhenteet_muutettu = false;
+  tila.erikoismerkit[0] = tila.alkumerkki[0];
+  tila.erikoismerkit[1] = tila.valimerkki[0];
+  tila.erikoismerkit[2] = tila.naytamerkki[0];
+  tila.erikoismerkit[3] = 0;
   return 0;
 }
 
 int talleta_lyhenteet(const char* tiedosto) {
-  if (!lyhenteet_muutettu) return 0;
+  if (!tila.lyhenteet_muutettu) return 0;
   if (tiedosto == nullptr) return 1;
   std::string sisalto = otsake();
   const std::string viiva = std::string(60, '-') + "\n";
   sisalto += viiva;
-  for (int i = 0; lyhenteet[i].lyhenne[0] != 0; ++i) {
-    sisalto += lyhenteet[i].teksti;
-    sisalto += valimerkki;
-    sisalto += lyhenteet[i].lyhenne;
+  for (int i = 0; tila.lyhenteet[i].lyhenne[0] != 0; ++i) {
+    sisalto += tila.lyhenteet[i].teksti;
+    sisalto += tila.valimerkki;
+    sisalto += tila.lyhenteet[i].lyhenne;
     sisalto += '\n';
   }
   sisalto += viiva;
@@ -250,13 +257,13 @@ int talleta_lyhenteet(const char* tiedosto) {
   return 0;
 }
 
-void palauta_lyhenteet_alkutilaan() {
-  for (cLyhenne& l : lyhenteet) l = cLyhenne{};
-  std::strcpy(alkumerkki, "\\{");
-  std::strcpy(valimerkki, "\\}");
-  std::strcpy(loppumerkki, "\\/");
-  std::strcpy(naytamerkki, "\\?");
-  std::strcpy(erotin, "|");
-  std::strcpy(erikoismerkit, "\\");
-  lyhenteet_muutettu = false;
-}
+const cLyhenne* lyhenteet() { return tila.lyhenteet; }
+const char* alkumerkki() { return tila.alkumerkki; }
+const char* valimerkki() { return tila.valimerkki; }
+const char* loppumerkki() { return tila.loppumerkki; }
+const char* naytamerkki() { return tila.naytamerkki; }
+const char* erotin() { return tila.erotin; }
+const char* erikoismerkit() { return tila.erikoismerkit; }
+bool lyhenteet_muutettu() { return tila.lyhenteet_muutettu; }
+
+void palauta_lyhenteet_alkutilaan() { tila = cLyhennetila{}; }

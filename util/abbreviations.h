@@ -23,21 +23,21 @@ struct cLyhenne {
   char teksti[LYHENTEEN_TEKSTI + 1];
 };
 
-// Used entries first, by decreasing key length; entry LYHENTEITA is always
-// free and ends every scan.
-extern cLyhenne lyhenteet[LYHENTEITA + 1];
-
-extern char alkumerkki[MERKIN_PITUUS + 1];   // "\{": start of a text
-extern char valimerkki[MERKIN_PITUUS + 1];   // "\}": between text and key
-extern char loppumerkki[MERKIN_PITUUS + 1];  // "\/": end of a definition
-extern char naytamerkki[MERKIN_PITUUS + 1];  // "\?": show the list
-extern char erotin[2];                       // "|": field separator of the file's header
+// The module's state, read through these.
+// The table: LYHENTEITA + 1 entries, the used ones first, by decreasing key
+// length; entry LYHENTEITA is always free and ends every scan.
+const cLyhenne* lyhenteet();
+const char* alkumerkki();   // "\{" at first: start of a text
+const char* valimerkki();   // "\}" at first: between text and key
+const char* loppumerkki();  // "\/" at first: end of a definition
+const char* naytamerkki();  // "\?" at first: show the list
+const char* erotin();       // "|" at first: field separator of the file's header
 // Characters that stop the live tidying of a line being typed: "\" at
 // first; after a file was read, the first characters of alkumerkki,
 // valimerkki and naytamerkki.
-extern char erikoismerkit[4];
+const char* erikoismerkit();
 // Set by every change of the table, cleared after reading the file.
-extern bool lyhenteet_muutettu;
+bool lyhenteet_muutettu();
 
 // Index of the entry whose key equals lyhenne; otherwise minus the number of
 // used entries (0 for an empty table).

@@ -10,24 +10,26 @@
 #include "util/text.h"
 
 namespace {
+
 // The 80 columns of the screen: no character in column 79.
 constexpr int MAX_X_80 = 79;
-}  // namespace
 
-int max_x = MAX_X_80;
-int max_y = 50;
-int kursori_x = 0;
-int kursori_y = 0;
-
-namespace {
+// The screen state: one for the program, constant-initialised, so that
+// static initialisers may already write to the console.
+struct cNaytonTila {
+  int max_x = MAX_X_80;
+  int max_y = 50;
+  int kursori_x = 0;
+  int kursori_y = 0;
+  // The window width max_x was last set from.
+  int tunnettu_leveys = 0;
+};
+cNaytonTila tila;
 
 // Longest text one kirjoita call writes.
 constexpr int KIRJOITA_ENINTAAN = 299;
 
 constexpr int laajennettu(int scan) { return scan * 256; }
-
-// The window width max_x was last set from.
-int tunnettu_leveys = 0;
 
 // The usable width follows the window: at most the 80 columns (max_x 79),
 // in a narrower window one column less than it has, so that nothing is
@@ -40,11 +42,11 @@ int seuraa_leveytta(platform::ConsoleDevice& laite) {
   int rivit = 0;
   laite.screen_size(sarakkeet, rivit);
   const int reuna = std::max(sarakkeet - 1, 0);
-  if (sarakkeet != tunnettu_leveys) {
-    tunnettu_leveys = sarakkeet;
-    max_x = std::min(MAX_X_80, reuna);
-  } else if (max_x > reuna) {
-    max_x = reuna;
+  if (sarakkeet != tila.tunnettu_leveys) {
+    tila.tunnettu_leveys = sarakkeet;
+    tila.max_x = std::min(MAX_X_80, reuna);
+  } else if (tila.max_x > reuna) {
+    tila.max_x = reuna;
   }
   return reuna;
 }
@@ -80,18 +82,18 @@ const char* kokonaiset_rivit(const char* p, const char* loppu, platform::Console
   std::size_t kaytetty = 0;
   auto laheta = [&] {
     laite.write(std::string_view(dos, kaytetty));
-    kursori(kursori_x, kursori_y);
+    kursori(tila.kursori_x, tila.kursori_y);
     kaytetty = 0;
   };
-  while (kursori_x == 0 && p < loppu && max_x > 0 &&
-         static_cast<std::size_t>(max_x) + 2 <= KOKO) {
-    if (KOKO - kaytetty < static_cast<std::size_t>(max_x) + 2) {
+  while (tila.kursori_x == 0 && p < loppu && tila.max_x > 0 &&
+         static_cast<std::size_t>(tila.max_x) + 2 <= KOKO) {
+    if (KOKO - kaytetty < static_cast<std::size_t>(tila.max_x) + 2) {
       laheta();
       continue;
     }
     // The line end must come within the first max_x characters.
     const std::size_t raja =
-        std::min(static_cast<std::size_t>(max_x), static_cast<std::size_t>(loppu - p));
+        std::min(static_cast<std::size_t>(tila.max_x), static_cast<std::size_t>(loppu - p));
     const char* rivinvaihto = static_cast<const char*>(std::memchr(p, '\n', raja));
     if (!rivinvaihto) break;  // clipping needed, or no line end: the general way
     const std::size_t pituus = static_cast<std::size_t>(rivinvaihto - p);
@@ -121,12 +123,12 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(loppu - p)));
     const char* rivin_loppu = rivinvaihto ? rivinvaihto : loppu;
     long pituus = rivin_loppu - p;
-    if (kursori_x + pituus >= max_x) pituus = max_x - kursori_x;
+    if (tila.kursori_x + pituus >= tila.max_x) pituus = tila.max_x - tila.kursori_x;
     // A line's last piece and its CR LF go to the device in one write.
     char dos[KIRJOITA_ENINTAAN + 2];
     std::size_t kaytetty = 0;
     if (pituus > 0) {
-      kursori_x += static_cast<int>(pituus);
+      tila.kursori_x += static_cast<int>(pituus);
       while (pituus > 0) {
         long osa = pituus < KIRJOITA_ENINTAAN ? pituus : KIRJOITA_ENINTAAN;
         latin1_dos(dos, p, static_cast<std::size_t>(osa));
@@ -143,12 +145,19 @@ void kirjoita_rivit(const char* teksti, std::size_t n) {
     dos[kaytetty++] = '\r';
     dos[kaytetty++] = '\n';
     laite.write(std::string_view(dos, kaytetty));
-    kursori(kursori_x, kursori_y);
+    kursori(tila.kursori_x, tila.kursori_y);
     p = kokonaiset_rivit(rivinvaihto + 1, loppu, laite);
   }
 }
 
 }  // namespace
+
+int max_x() { return tila.max_x; }
+int max_y() { return tila.max_y; }
+int kursori_x() { return tila.kursori_x; }
+int kursori_y() { return tila.kursori_y; }
+
+void palauta_naytto_alkutilaan() { tila = cNaytonTila{}; }
 
 int lue_koodi() {
   platform::ConsoleDevice& laite = platform::console_device();
@@ -167,8 +176,8 @@ int lue_koodi() {
 
 int tyhjenna_naytto() {
   platform::console_device().clear_screen();
-  kursori_x = 0;
-  kursori_y = 0;
+  tila.kursori_x = 0;
+  tila.kursori_y = 0;
   return 0;
 }
 
@@ -181,18 +190,18 @@ int kirjoita(const char* teksti) {
 int siirry(int x, int y) {
   platform::ConsoleDevice& laite = platform::console_device();
   seuraa_leveytta(laite);
-  if (x > max_x) x = max_x;
-  if (y > max_y) y = max_y;
+  if (x > tila.max_x) x = tila.max_x;
+  if (y > tila.max_y) y = tila.max_y;
   laite.move_cursor(x + 1, y + 1);
-  kursori_x = x;
-  kursori_y = y;
+  tila.kursori_x = x;
+  tila.kursori_y = y;
   return 0;
 }
 
 int nayton_koko(int& leveys, int& korkeus) {
   seuraa_leveytta(platform::console_device());
-  leveys = max_x;
-  korkeus = max_y;
+  leveys = tila.max_x;
+  korkeus = tila.max_y;
   return 0;
 }
 
@@ -204,8 +213,8 @@ int kursori(int& x, int& y) {
   const int reuna = seuraa_leveytta(laite);
   x = sarake - 1;
   y = rivi - 1;
-  if (x > max_x) max_x = std::min(x, reuna);
-  if (y > max_y) max_y = y;
+  if (x > tila.max_x) tila.max_x = std::min(x, reuna);
+  if (y > tila.max_y) tila.max_y = y;
   return 0;
 }
 

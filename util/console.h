@@ -24,11 +24,14 @@ constexpr int KOODI_YLOS = 0x10;  // Up arrow
 constexpr int KOODI_ALT_BACKSPACE = 0x19;
 constexpr int KOODI_ESC = 0x1B;
 
-// Screen state.
-extern int max_x;      // 79: no character in column max_x or beyond (see above)
-extern int max_y;      // 50: row limit for cursor moves
-extern int kursori_x;  // cursor column as last known, 0-based
-extern int kursori_y;  // cursor row as last known, 0-based
+// The screen state, private to this layer and read through these.
+int max_x();      // 79 at first: no character in column max_x or beyond (see above)
+int max_y();      // 50 at first: row limit for cursor moves
+int kursori_x();  // cursor column as last known, 0-based
+int kursori_y();  // cursor row as last known, 0-based
+// For tests and fuzzing: the screen state back to its initial values (the
+// cursor at 0, 0, the limits 79 and 50, no window width seen yet).
+void palauta_naytto_alkutilaan();
 
 // Waits for one key without echo; a character code 1..255 (Latin-1), an
 // editing code, or an unmapped extended key as scan code * 256.
@@ -40,6 +43,9 @@ int tyhjenna_naytto();
 int kirjoita(const char* teksti);
 // Moves the cursor to column x, row y (0-based, cut to max_x / max_y).
 int siirry(int x, int y);
+// Gives max_x and max_y (after following the window's width). Kept with
+// kursorin_x and kursorin_y as part of this layer's interface; the program
+// itself reads the limits through max_x() and max_y().
 int nayton_koko(int& leveys, int& korkeus);
 // Reads the real cursor position (0-based), raising max_x / max_y when it lies
 // beyond them (max_x never beyond the window's last column).
@@ -47,6 +53,8 @@ int kursori(int& x, int& y);
 // The window's height in rows; 0 when the screen has no bottom (the output
 // is not a terminal).
 int ikkunan_korkeus();
+// The x or the y of kursori. Kept as part of this layer's interface (see
+// nayton_koko); the program itself calls kursori.
 int kursorin_x();
 int kursorin_y();
 int avaa_naytto();

@@ -9,12 +9,6 @@
 extern const char* const komentosanat;         // "q|.|,|$|^"
 extern const char* const tarkat_komentosanat;  // "?"
 
-// Module state.
-extern int rivin_koko;          // size of the buffer being edited
-extern bool siistitaan;         // live tidying on for this line
-extern cMuunnos rivin_muunnos;  // per-line transform, cleared after a line
-extern int kaytossa;            // aloita_syotto calls not yet ended
-
 // Start of the line input services: the screen is cleared (on the first
 // start only), the abbreviation file is read (a missing file means no
 // abbreviations) and lue_rivi_muokaten becomes the input hook. 0.
@@ -23,11 +17,23 @@ int aloita_syotto(const char* tiedosto);
 int lopeta_syotto(const char* tiedosto);
 // Sets the transform for the next line read (null: none). 0.
 int aseta_rivin_muunnos(cMuunnos muunnos);
+// The transform set for the next line (null: none); cleared after a line.
+cMuunnos rivin_muunnos();
+// aloita_syotto calls not yet ended by lopeta_syotto.
+int kaytossa();
+// Starts the processing of one line of koko bytes for rivin_kasittely: the
+// size is remembered and live tidying is on. lue_rivi_muokaten does this
+// for every line it reads.
+void aloita_rivi(int koko);
 // The input hook: edits one line in puskuri (koko bytes), whose text is the
 // starting text; writes the line end. RIVI_OK for every line, also an empty
 // one or one ended with Esc or an arrow; RIVI_VIRHE only for a null buffer or
 // a size below 1.
 int lue_rivi_muokaten(char* puskuri, int koko);
+// How many characters of its starting text the last line read through
+// lue_rivi_muokaten kept on the screen: all of them, as many as the room
+// after the cursor takes, or 0 with no room (see muokkaa_rivia).
+int alkutekstista_naytetty();
 // The editor's transform, run on the whole line after every key: stops the
 // tidying once a special character appears, processes abbreviations, and
 // unless the line is a command word, tidies spaces and applies
@@ -35,3 +41,8 @@ int lue_rivi_muokaten(char* puskuri, int koko);
 char* rivin_kasittely(char* rivi);
 // The text a key ends the input with ("q" for Esc, "^" for Up), or null.
 const char* nappaimen_teksti(int koodi);
+
+// For tests: the module's state back to its initial values (no transform,
+// aloita_syotto not in force). The installed input hook belongs to the line
+// input and stays as it is.
+void palauta_syotto_alkutilaan();

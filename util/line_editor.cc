@@ -6,11 +6,10 @@
 
 namespace {
 
-// Writes n spaces at the cursor; nothing is shown at column max_x or beyond,
-// so runs longer than a screen row are not needed.
+// Writes n spaces at the cursor (at most 299); kirjoita clips the run
+// before the screen's width limit like any other text.
 void kirjoita_tyhjia(int n) {
   char tyhjat[300];
-  if (n > max_x) n = max_x;
   if (n > static_cast<int>(sizeof(tyhjat)) - 1) n = sizeof(tyhjat) - 1;
   if (n <= 0) return;
   std::memset(tyhjat, ' ', n);
@@ -25,11 +24,12 @@ int pituus(const char* s) { return static_cast<int>(std::strlen(s)); }
 // See the header. The editing state lives only in this call; the whole line
 // is redrawn from its origin after every key, and the output of one key is
 // left buffered in the device until the next key read flushes it.
-int muokkaa_rivia(char* puskuri, int koko, cMuunnos muunnos) {
+int muokkaa_rivia(char* puskuri, int koko, cMuunnos muunnos, const cRivinAlue& alue,
+                  int* nakyva) {
+  if (nakyva != nullptr) *nakyva = 0;
   if (puskuri == nullptr) return KOODI_ENTER;
-  int alku_x = 0;
-  int alku_y = 0;
-  kursori(alku_x, alku_y);
+  const int alku_x = alue.x;
+  const int alku_y = alue.y;
   int paikka = 0;
   bool ensimmainen = true;
   int leveys = koko;
@@ -38,9 +38,10 @@ int muokkaa_rivia(char* puskuri, int koko, cMuunnos muunnos) {
   kopioi(talletus, sizeof(talletus), puskuri);
 
   // The text and the cursor after it must end before the last usable column.
-  if (alku_x + leveys >= max_x) leveys = max_x - alku_x - 1;
+  if (alku_x + leveys >= alue.max_x) leveys = alue.max_x - alku_x - 1;
   if (leveys < 1) return KOODI_ENTER;
   if (pituus(puskuri) > leveys - 1) puskuri[leveys - 1] = 0;
+  if (nakyva != nullptr) *nakyva = pituus(puskuri);
 
   for (;;) {
     int jalkeen = pituus(puskuri) - paikka;
@@ -87,7 +88,7 @@ int muokkaa_rivia(char* puskuri, int koko, cMuunnos muunnos) {
         paikka = 0;
         break;
       case KOODI_END:
-        paikka = max_x;  // the next cycle brings it to the end of the text
+        paikka = alue.max_x;  // the next cycle brings it to the end of the text
         break;
       case KOODI_BACKSPACE:
         --paikka;

@@ -132,22 +132,15 @@ namespace {
 ScopedMemoryConsole::ScopedMemoryConsole(int columns, int rows)
     : console_(columns, rows),
       previous_device_(set_console_device(&console_)),
-      previous_handler_(end_handler()),
-      saved_state_{max_x, max_y, kursori_x, kursori_y} {
+      previous_handler_(end_handler()) {
   set_end_handler(throw_input_exhausted);
-  max_x = 79;
-  max_y = 50;
-  kursori_x = 0;
-  kursori_y = 0;
+  palauta_naytto_alkutilaan();
 }
 
 ScopedMemoryConsole::~ScopedMemoryConsole() {
   set_end_handler(previous_handler_);
   set_console_device(previous_device_);
-  max_x = saved_state_[0];
-  max_y = saved_state_[1];
-  kursori_x = saved_state_[2];
-  kursori_y = saved_state_[3];
+  palauta_naytto_alkutilaan();
 }
 
 }  // namespace platform

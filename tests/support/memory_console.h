@@ -112,8 +112,9 @@ struct InputExhausted {
 
 // Installs a MemoryConsole as the console device and an end handler that
 // throws InputExhausted; restores the previous device and handler when it
-// goes out of scope. Also resets the console layer's screen state (cursor
-// 0, 0; limits 79 and 50) so that every test starts from the same screen.
+// goes out of scope. The console layer's screen state (cursor 0, 0; limits
+// 79 and 50) is reset at both ends, so that every test starts from the same
+// screen and leaves none of its own behind.
 class ScopedMemoryConsole {
  public:
   explicit ScopedMemoryConsole(int columns = 80, int rows = 25);
@@ -128,7 +129,6 @@ class ScopedMemoryConsole {
   MemoryConsole console_;
   ConsoleDevice* previous_device_;
   EndHandler previous_handler_;
-  int saved_state_[4];
 };
 
 }  // namespace platform

@@ -30,8 +30,8 @@ class Abbreviations : public ::testing::Test {
   // The used entries as "key=text" in table order.
   static std::vector<std::string> table() {
     std::vector<std::string> out;
-    for (int i = 0; lyhenteet[i].lyhenne[0] != 0; ++i) {
-      out.push_back(std::string(lyhenteet[i].lyhenne) + "=" + lyhenteet[i].teksti);
+    for (int i = 0; lyhenteet()[i].lyhenne[0] != 0; ++i) {
+      out.push_back(std::string(lyhenteet()[i].lyhenne) + "=" + lyhenteet()[i].teksti);
     }
     return out;
   }
@@ -55,7 +55,7 @@ TEST_F(Abbreviations, TableKeepsLongestKeysFirstAndFindsExactKeys) {
   EXPECT_EQ(table(), (Strings{"kaa=KAA", "ka=KA", "k=K"}));
   EXPECT_EQ(etsi_lyhenne("ka"), 1);
   EXPECT_EQ(etsi_lyhenne("kb"), -3);
-  EXPECT_TRUE(lyhenteet_muutettu);
+  EXPECT_TRUE(lyhenteet_muutettu());
 
   EXPECT_EQ(aseta_lyhenne("ka", "uusi"), 0);  // redefined in place
   EXPECT_EQ(aseta_lyhenne("kaa", ""), 0);     // deleted
@@ -68,7 +68,7 @@ TEST_F(Abbreviations, KeysAndTextsAreCutAndALongKeyIsRedefinedNotDoubled) {
   EXPECT_EQ(aseta_lyhenne("abcdefghijXX", "lyhyt"), 0);
   EXPECT_EQ(table(), (Strings{"abcdefghi=lyhyt"}));
   aseta_lyhenne("b", text.c_str());
-  EXPECT_EQ(std::strlen(lyhenteet[1].teksti), 79u);
+  EXPECT_EQ(std::strlen(lyhenteet()[1].teksti), 79u);
 }
 
 TEST_F(Abbreviations, TwentyKeysFitAndTheTwentyFirstIsRefused) {
@@ -78,7 +78,7 @@ TEST_F(Abbreviations, TwentyKeysFitAndTheTwentyFirstIsRefused) {
   EXPECT_EQ(aseta_lyhenne("uusi", "x"), 1);
   EXPECT_EQ(etsi_lyhenne("uusi"), -20);
   EXPECT_EQ(aseta_lyhenne("k3", "redefined"), 0);  // existing keys still change
-  EXPECT_EQ(lyhenteet[20].lyhenne[0], 0);
+  EXPECT_EQ(lyhenteet()[20].lyhenne[0], 0);
 
   // A typed definition with a full table keeps only its text.
   char line[100] = "alku \\{Teksti\\}uusi\\/ loppu";
@@ -195,19 +195,19 @@ TEST_F(Abbreviations, FileRoundTrip) {
   palauta_lyhenteet_alkutilaan();
   ASSERT_EQ(lue_lyhenteet(path("vorna.lyh").c_str()), 0);
   EXPECT_EQ(table(), before);
-  EXPECT_FALSE(lyhenteet_muutettu);
-  EXPECT_STREQ(erikoismerkit, "\\\\\\");
+  EXPECT_FALSE(lyhenteet_muutettu());
+  EXPECT_STREQ(erikoismerkit(), "\\\\\\");
 }
 
 TEST_F(Abbreviations, HeaderSetsOtherMarkersAndTheyRoundTrip) {
   write(path("vorna.lyh"), "# [[ # ]] # // # ?? #\n----\nKettu Ari]]ka\n[[Helsinki]]hki//\n");
   ASSERT_EQ(lue_lyhenteet(path("vorna.lyh").c_str()), 0);
-  EXPECT_STREQ(alkumerkki, "[[");
-  EXPECT_STREQ(valimerkki, "]]");
-  EXPECT_STREQ(loppumerkki, "//");
-  EXPECT_STREQ(naytamerkki, "??");
-  EXPECT_STREQ(erotin, "#");
-  EXPECT_STREQ(erikoismerkit, "[]?");
+  EXPECT_STREQ(alkumerkki(), "[[");
+  EXPECT_STREQ(valimerkki(), "]]");
+  EXPECT_STREQ(loppumerkki(), "//");
+  EXPECT_STREQ(naytamerkki(), "??");
+  EXPECT_STREQ(erotin(), "#");
+  EXPECT_STREQ(erikoismerkit(), "[]?");
   EXPECT_EQ(table(), (Strings{"hki=Helsinki", "ka=Kettu Ari"}));
   // The old markers mean nothing now; the new ones work in typed lines.
   EXPECT_EQ(process("\\{X\\}x\\/", false), "\\{X\\}x\\/");
@@ -237,8 +237,8 @@ TEST_F(Abbreviations, OddHeaders) {
     palauta_lyhenteet_alkutilaan();
     write(path("vorna.lyh"), std::string(c.header) + "\n");
     ASSERT_EQ(lue_lyhenteet(path("vorna.lyh").c_str()), 0);
-    EXPECT_EQ(std::string(alkumerkki) + " " + valimerkki + " " + loppumerkki + " " + naytamerkki +
-                  " " + erotin,
+    EXPECT_EQ(std::string(alkumerkki()) + " " + valimerkki() + " " + loppumerkki() + " " + naytamerkki() +
+                  " " + erotin(),
               c.markers)
         << "header '" << c.header << "'";
   }
@@ -253,7 +253,7 @@ TEST_F(Abbreviations, FileReadingStopsWhenTheTableIsFull) {
   ASSERT_EQ(lue_lyhenteet(path("vorna.lyh").c_str()), 0);
   EXPECT_EQ(table().size(), 20u);
   EXPECT_LT(etsi_lyhenne("k20"), 0);
-  EXPECT_STREQ(lyhenteet[etsi_lyhenne("k0")].teksti, "teksti0");
+  EXPECT_STREQ(lyhenteet()[etsi_lyhenne("k0")].teksti, "teksti0");
 }
 
 TEST_F(Abbreviations, HeaderAndRulersOnlyGiveAnEmptyTableAndNoWrite) {
@@ -270,7 +270,7 @@ TEST_F(Abbreviations, HeaderAndRulersOnlyGiveAnEmptyTableAndNoWrite) {
 TEST_F(Abbreviations, MissingOrUnwritableFile) {
   aseta_lyhenne("a", "b");
   EXPECT_EQ(lue_lyhenteet(path("puuttuu.lyh").c_str()), 1);
-  EXPECT_TRUE(lyhenteet_muutettu);  // nothing changed by the failed read
+  EXPECT_TRUE(lyhenteet_muutettu());  // nothing changed by the failed read
   EXPECT_EQ(table(), (Strings{"a=b"}));
   EXPECT_EQ(talleta_lyhenteet(path("ei/kansiota.lyh").c_str()), 1);
 }
@@ -296,9 +296,9 @@ TEST_F(Abbreviations, BadFilesLoadWithoutHarm) {
   EXPECT_LT(etsi_lyhenne("pitka"), 0);
   EXPECT_LE(table().size(), 20u);
   EXPECT_GE(etsi_lyhenne("k6"), 0);
-  for (int i = 0; lyhenteet[i].lyhenne[0] != 0; ++i) {
-    EXPECT_LE(std::strlen(lyhenteet[i].lyhenne), 9u);
-    EXPECT_LE(std::strlen(lyhenteet[i].teksti), 79u);
+  for (int i = 0; lyhenteet()[i].lyhenne[0] != 0; ++i) {
+    EXPECT_LE(std::strlen(lyhenteet()[i].lyhenne), 9u);
+    EXPECT_LE(std::strlen(lyhenteet()[i].teksti), 79u);
   }
   EXPECT_EQ(process("k1 k2", false), "t1 t2");
 }

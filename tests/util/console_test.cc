@@ -18,10 +18,10 @@ TEST(Kirjoita, ClipsBeforeColumn79AndContinuesOnTheNextLine) {
   std::string sata(100, 'x');
   kirjoita(sata.c_str());
   EXPECT_EQ(con->output(), std::string(79, 'x'));
-  EXPECT_EQ(kursori_x, 79);
+  EXPECT_EQ(kursori_x(), 79);
   kirjoita("\n");
-  EXPECT_EQ(kursori_x, 0);
-  EXPECT_EQ(kursori_y, 1);
+  EXPECT_EQ(kursori_x(), 0);
+  EXPECT_EQ(kursori_y(), 1);
   kirjoita("seuraava");
   EXPECT_EQ(con->screen_row(0), std::string(79, 'x'));
   EXPECT_EQ(con->screen_row(1), "seuraava");
@@ -37,7 +37,7 @@ TEST(Kirjoita, ClipsNearTheRightEdge) {
     siirry(c.sarake, 0);
     kirjoita("abc");
     EXPECT_EQ(con->output(), c.naytetty) << "column " << c.sarake;
-    EXPECT_EQ(kursori_x, c.sarake + static_cast<int>(std::string(c.naytetty).size()));
+    EXPECT_EQ(kursori_x(), c.sarake + static_cast<int>(std::string(c.naytetty).size()));
   }
 }
 
@@ -52,8 +52,8 @@ TEST(Kirjoita, LineEndsBecomeCrLfAndFollowTheRealCursor) {
   kirjoita("a\nb\n\nc");
   EXPECT_EQ(con->output(), "a\r\nb\r\n\r\nc");
   // Three line ends on a three-row screen: the last one scrolled.
-  EXPECT_EQ(kursori_y, 2);
-  EXPECT_EQ(kursori_x, 1);
+  EXPECT_EQ(kursori_y(), 2);
+  EXPECT_EQ(kursori_x(), 1);
   EXPECT_EQ(con->screen_row(0), "b");
   EXPECT_EQ(con->screen_row(2), "c");
 }
@@ -73,11 +73,11 @@ TEST(Kirjoita, CutsATextAfter299Characters) {
 TEST(Siirry, ClampsToTheLimitsAndMovesTheDeviceCursor) {
   ScopedMemoryConsole con;
   siirry(200, 3);
-  EXPECT_EQ(kursori_x, 79);
-  EXPECT_EQ(kursori_y, 3);
+  EXPECT_EQ(kursori_x(), 79);
+  EXPECT_EQ(kursori_y(), 3);
   EXPECT_EQ(con->transcript(), "<goto 80,4>");
   siirry(5, 90);
-  EXPECT_EQ(kursori_y, 50);
+  EXPECT_EQ(kursori_y(), 50);
   int x, y;
   siirry(10, 4);
   kursori(x, y);
@@ -98,7 +98,7 @@ TEST(Kursori, RaisesTheLimitsWhenTheRealCursorLiesBeyondThem) {
   EXPECT_EQ(korkeus, 55);
   con->move_cursor(1, 1);
   kursori(x, y);
-  EXPECT_EQ(max_x, 100);  // limits only grow
+  EXPECT_EQ(max_x(), 100);  // limits only grow
 }
 
 TEST(Kirjoita, ClipsBeforeTheLastColumnOfANarrowWindow) {
@@ -116,9 +116,9 @@ TEST(Kirjoita, ClipsBeforeTheLastColumnOfANarrowWindow) {
         << c.sarakkeet << " columns";
     EXPECT_EQ(con->screen_row(1),
               std::string("seuraava").substr(0, static_cast<std::size_t>(c.leveys)));
-    EXPECT_EQ(max_x, c.leveys);
+    EXPECT_EQ(max_x(), c.leveys);
     siirry(200, 2);
-    EXPECT_EQ(kursori_x, c.leveys);
+    EXPECT_EQ(kursori_x(), c.leveys);
   }
 }
 
@@ -127,7 +127,7 @@ TEST(Kirjoita, TheWidthFollowsAResizedWindow) {
   con->move_cursor(101, 1);
   int x, y;
   kursori(x, y);
-  EXPECT_EQ(max_x, 100);  // raised by the real cursor
+  EXPECT_EQ(max_x(), 100);  // raised by the real cursor
   // A new width sets the limit afresh, the raise included.
   con->resize(90, 10);
   int leveys, korkeus;
@@ -137,7 +137,7 @@ TEST(Kirjoita, TheWidthFollowsAResizedWindow) {
   siirry(0, 3);
   kirjoita(std::string(50, 'y').c_str());
   EXPECT_EQ(con->screen_row(3), std::string(29, 'y'));
-  EXPECT_EQ(kursori_x, 29);
+  EXPECT_EQ(kursori_x(), 29);
   con->resize(60, 10);
   nayton_koko(leveys, korkeus);
   EXPECT_EQ(leveys, 59);
@@ -148,8 +148,8 @@ TEST(TyhjennaNaytto, ClearsAndHomesTheCursor) {
   ScopedMemoryConsole con;
   kirjoita("abc\ndef");
   EXPECT_EQ(avaa_naytto(), 0);
-  EXPECT_EQ(kursori_x, 0);
-  EXPECT_EQ(kursori_y, 0);
+  EXPECT_EQ(kursori_x(), 0);
+  EXPECT_EQ(kursori_y(), 0);
   EXPECT_EQ(con->clear_count(), 1);
   EXPECT_EQ(con->screen_row(0), "");
 }
@@ -224,17 +224,15 @@ TEST(Konsoli, StreamOutputMatchesCharacterByCharacterWriting) {
 
   // The screen and the cursor state after each way of writing.
   auto tila = [](const platform::MemoryConsole& con) {
-    return con.output() + "|" + std::to_string(kursori_x) + "," + std::to_string(kursori_y) +
-           "," + std::to_string(max_y);
+    return con.output() + "|" + std::to_string(kursori_x()) + "," + std::to_string(kursori_y()) +
+           "," + std::to_string(max_y());
   };
   std::string virrasta, merkeittain;
-  const int alku_max_y = max_y;
   {
     ScopedMemoryConsole con(80, 25);
     konsoli << teksti << std::flush;
     virrasta = tila(*con);
   }
-  max_y = alku_max_y;
   {
     ScopedMemoryConsole con(80, 25);
     for (char c : teksti) {

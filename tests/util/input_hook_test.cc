@@ -1,14 +1,10 @@
 #include "util/input_hook.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "util/abbreviations.h"
 #include "util/console.h"
@@ -23,14 +19,14 @@ class InputHook : public ::testing::Test {
  protected:
   void SetUp() override {
     palauta_lyhenteet_alkutilaan();
-    rivin_muunnos = nullptr;
+    palauta_syotto_alkutilaan();
     previous_hook_ = aseta_syottokoukku(nullptr);
     aseta_syottokoukku(previous_hook_);
   }
   void TearDown() override {
     aseta_syottokoukku(previous_hook_);
     palauta_lyhenteet_alkutilaan();
-    rivin_muunnos = nullptr;
+    palauta_syotto_alkutilaan();
   }
   // Reads one line through the hook from start, with the keys queued first.
   std::string read_line(const std::string& keys, const std::string& start = "",
@@ -93,7 +89,7 @@ TEST_F(InputHook, SpacesAreTidiedAndTheTransformAppliedWhileTyping) {
   EXPECT_EQ(read_line("  kettu   ari\r"), "Kettu Ari");
   EXPECT_EQ(con_->screen_row(0), "Kettu Ari");
   // The transform is for one line only; tidying stays.
-  EXPECT_EQ(rivin_muunnos, nullptr);
+  EXPECT_EQ(rivin_muunnos(), nullptr);
   EXPECT_EQ(read_line("  kettu   ari\r"), "kettu ari");
 }
 
@@ -104,7 +100,7 @@ TEST_F(InputHook, BackslashStopsTidyingForTheRestOfTheLine) {
 
 TEST_F(InputHook, DefinitionTypedAndUsedInOneLine) {
   EXPECT_EQ(read_line("\\{Kettu Ari\\}ka\\/ ja ka\r"), "Kettu Ari ja Kettu Ari");
-  EXPECT_STREQ(lyhenteet[0].lyhenne, "ka");
+  EXPECT_STREQ(lyhenteet()[0].lyhenne, "ka");
   // Enter without the end marker defines too.
   EXPECT_EQ(read_line("\\{Helsinki\\}hki\r"), "Helsinki");
   EXPECT_GE(etsi_lyhenne("hki"), 0);
@@ -113,16 +109,15 @@ TEST_F(InputHook, DefinitionTypedAndUsedInOneLine) {
 }
 
 TEST_F(InputHook, TheHookIsTheKeyboardLineInputAfterStarting) {
-  char tmpl[] = "/tmp/vorna-hook-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string file = std::string(tmpl) + "/vorna.lyh";
-  std::ofstream(file) << "| \\{ | \\} | \\/ | \\? |\nHelsinki\\}hki\n";
+  TempFolder folder("vorna-hook");
+  const std::string file = folder.path("vorna.lyh");
+  ASSERT_TRUE(TempFolder::write_file(file, "| \\{ | \\} | \\/ | \\? |\nHelsinki\\}hki\n"));
 
   const int clears = con_->clear_count();
-  const int before = kaytossa;
   EXPECT_EQ(aloita_syotto(file.c_str()), 0);
   EXPECT_EQ(aloita_syotto(file.c_str()), 0);  // a second start does not clear again
-  EXPECT_EQ(con_->clear_count(), clears + (before == 0 ? 1 : 0));
+  EXPECT_EQ(con_->clear_count(), clears + 1);
+  EXPECT_EQ(kaytossa(), 2);
   EXPECT_GE(etsi_lyhenne("hki"), 0);
 
   con_->add_text(" hki\r");
@@ -152,14 +147,11 @@ TEST_F(InputHook, TheHookIsTheKeyboardLineInputAfterStarting) {
   EXPECT_EQ(lue_rivi_nappaimistolta(line, sizeof(line)), RIVI_OK);
   EXPECT_STREQ(line, "");
   lopeta_syotto(file.c_str());
-  EXPECT_EQ(kaytossa, before);
+  EXPECT_EQ(kaytossa(), 0);
   palauta_lyhenteet_alkutilaan();
   ASSERT_EQ(lue_lyhenteet(file.c_str()), 0);
   EXPECT_GE(etsi_lyhenne("tku"), 0);
   EXPECT_GE(etsi_lyhenne("hki"), 0);
-
-  ::unlink(file.c_str());
-  ::rmdir(tmpl);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ void script(MemoryConsole& con, const std::vector<Key>& keys) {
 struct Edit {
   int code;
   std::string text;
+  int shown;  // characters of the starting text the editor kept
 };
 
 // Edits start (in a buffer of koko bytes) with the cursor at column x of
@@ -59,9 +60,10 @@ Edit edit(MemoryConsole& con, const std::string& start, const std::vector<Key>& 
   std::memcpy(buf.data(), start.c_str(), std::min<size_t>(start.size(), koko));
   script(con, keys);
   siirry(x, 0);
-  int code = muokkaa_rivia(buf.data(), koko, muunnos);
+  int shown = -1;
+  int code = muokkaa_rivia(buf.data(), koko, muunnos, {x, 0, max_x()}, &shown);
   EXPECT_EQ(con.pending_input(), 0u) << "keys left unread";
-  return {code, buf.data()};
+  return {code, buf.data(), shown};
 }
 
 struct Case {
@@ -143,7 +145,8 @@ TEST(Editor, DrawsFromTheOriginAndPutsTheCursorAtThePosition) {
   con->add_extended(platform::SCAN_OIKEA);
   char buf[80] = "abc";
   siirry(10, 2);
-  EXPECT_THROW(muokkaa_rivia(buf, sizeof(buf), nullptr), platform::InputExhausted);
+  EXPECT_THROW(muokkaa_rivia(buf, sizeof(buf), nullptr, {10, 2, max_x()}),
+               platform::InputExhausted);
   EXPECT_EQ(con->screen_row(2), std::string(10, ' ') + "abc");
   EXPECT_EQ(con->column(), 12);
   EXPECT_EQ(con->row(), 3);
@@ -160,7 +163,24 @@ TEST(Editor, RoomIsCutBeforeTheLastColumn) {
     ScopedMemoryConsole con;
     Edit e = edit(*con, std::string(70, 'b'), {kEnter}, 200, 20);
     EXPECT_EQ(e.text, std::string(57, 'b'));
+    EXPECT_EQ(e.shown, 57);  // the editor reports its cut
+    EXPECT_EQ(edit(*con, "abc", {kEnter}, 200, 20).shown, 3);
   }
+}
+
+TEST(Editor, TheWidthLimitComesFromTheCaller) {
+  // The same screen, a limit of 40: from column 20 there is room for 18.
+  ScopedMemoryConsole con;
+  con->add_extended(platform::SCAN_END);
+  con->add_text("xy\r");  // a full line takes nothing more at its end
+  char buf[200];
+  kopioi(buf, sizeof(buf), std::string(30, 'a').c_str());
+  siirry(20, 0);
+  int shown = -1;
+  EXPECT_EQ(muokkaa_rivia(buf, sizeof(buf), nullptr, {20, 0, 40}, &shown), KOODI_ENTER);
+  EXPECT_EQ(std::string(buf), std::string(18, 'a'));
+  EXPECT_EQ(shown, 18);
+  EXPECT_EQ(con->screen_row(0), std::string(20, ' ') + std::string(18, 'a'));
 }
 
 TEST(Editor, RoomEndsAtTheEdgeOfANarrowWindow) {
@@ -172,7 +192,9 @@ TEST(Editor, RoomEndsAtTheEdgeOfANarrowWindow) {
   EXPECT_EQ(con->screen_row(0), std::string(19, ' ') + e.text);
   EXPECT_EQ(con->screen_row(1), "");
   // A starting text longer than the room is cut to it.
-  EXPECT_EQ(edit(*con, std::string(30, 'c'), {kEnter}, 200, 19).text, std::string(18, 'c'));
+  Edit cut = edit(*con, std::string(30, 'c'), {kEnter}, 200, 19);
+  EXPECT_EQ(cut.text, std::string(18, 'c'));
+  EXPECT_EQ(cut.shown, 18);
 }
 
 TEST(Editor, NoRoomReturnsAtOnceWithTheBufferUntouched) {
@@ -181,8 +203,10 @@ TEST(Editor, NoRoomReturnsAtOnceWithTheBufferUntouched) {
   char buf[80] = "abc";
   siirry(78, 0);
   con->clear_output();
-  EXPECT_EQ(muokkaa_rivia(buf, sizeof(buf), nullptr), KOODI_ENTER);
+  int shown = -1;
+  EXPECT_EQ(muokkaa_rivia(buf, sizeof(buf), nullptr, {78, 0, max_x()}, &shown), KOODI_ENTER);
   EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(shown, 0);
   EXPECT_EQ(con->pending_input(), 2u);
   EXPECT_EQ(con->output(), "");
 }
