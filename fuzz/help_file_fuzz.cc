@@ -40,11 +40,11 @@ int lowest_free_fd() {
   return fd;
 }
 
-void check_state(int free_fd) {
-  check(std::memchr(help_rivi, 0, sizeof help_rivi) != nullptr);
-  check(std::memchr(help_avain, 0, sizeof help_avain) != nullptr);
-  check(std::memchr(aihevastaus, 0, sizeof aihevastaus) != nullptr);
-  check(rivilaskuri >= 0 && rivilaskuri <= SIVUN_RIVIT);
+void check_state(const cHelp& help, int free_fd) {
+  check(std::memchr(help.help_rivi(), 0, HELP_RIVIN_KOKO) != nullptr);
+  check(std::memchr(help.help_avain(), 0, HELP_AVAIMEN_KOKO) != nullptr);
+  check(std::memchr(help.aihevastaus(), 0, AIHEVASTAUKSEN_KOKO) != nullptr);
+  check(help.rivilaskuri() >= 0 && help.rivilaskuri() <= SIVUN_RIVIT);
   check(lowest_free_fd() == free_fd);
 }
 
@@ -87,23 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // mode.
   console.add_keys(std::string(answers) + "\n");
 
-  rivilaskuri = 0;
-  help_rivi[0] = '\0';
-  aihevastaus[0] = '\0';
   const int free_fd = lowest_free_fd();
 
   cHelp help;
   help.alusta_help(program_name().c_str());
-  check(help_tiedosto != nullptr);
+  check(help.help_tiedosto() != nullptr);
   help.nayta_help();
-  check_state(free_fd);
+  check_state(help, free_fd);
   for (const char* topic : kFieldTopics) {
     help.kentan_help(topic);
-    check_state(free_fd);
+    check_state(help, free_fd);
   }
   // Keys built from arbitrary topic names stay within their buffer.
   std::string topic(file.substr(0, 100));
-  check(std::strlen(tee_avain(topic.c_str(), "*", "*")) < sizeof help_avain);
+  check(std::strlen(help.tee_avain(topic.c_str(), "*", "*")) < HELP_AVAIMEN_KOKO);
   platform::set_console_device(previous);
   return 0;
 }

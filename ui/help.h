@@ -13,59 +13,20 @@
 // the same stream as every other screen text; answers are read through the
 // keyboard line input.
 #include <cstdio>
+#include <memory>
 
 // Lines on one page before the pause, on a screen of 25 rows or more.
 constexpr int SIVUN_RIVIT = 23;
+// Buffers of the help reader: a line read from the file (at most 89
+// characters), a search key and a topic answer (at most 59 each).
+constexpr int HELP_RIVIN_KOKO = 90;
+constexpr int HELP_AVAIMEN_KOKO = 60;
+constexpr int AIHEVASTAUKSEN_KOKO = 60;
 
-// --- State of the help module (one for the whole program) ---
-
-// Name of the help file in use (points into the module's name buffer, which
-// holds a whole path); null when no help file is available.
-extern const char* help_tiedosto;
-// Lines written on the current page.
-extern int rivilaskuri;
-// The line last read from the help file (at most 89 characters).
-extern char help_rivi[90];
-// The search key last built (at most 59 characters).
-extern char help_avain[60];
-// The last answer to the topic prompt, kept from one help command to the next.
-extern char aihevastaus[60];
-
-// --- Module operations ---
-
-// Shows teksti (Latin-1), ends its line and pauses with "Jatka RETURN >".
-// Returns what the pause returned.
-int help_ilmoitus(const char* teksti);
-// The pause: when anything is on the page, "Jatka RETURN >" and one line of
-// at most one character; then tyhjia line ends and a fresh page. 1 when the
-// answer was q or Q (stop), else 0.
-int sivun_vaihto(int tyhjia);
-// Writes pituus characters of rivi (already in the console's code page),
-// counting finished lines and pausing at a full page. A line beginning with
-// ';' is skipped, one beginning with '#' is a page break. 1 to stop, else 0.
-int tulosta_rivi(const char* rivi, int pituus);
-// Writes teksti line by line through tulosta_rivi; 1 as soon as the user
-// stops, else 0.
-int tulosta_teksti(const char* teksti);
-// Shows the text lines of the topic the file stands in, up to the next
-// header (left in help_rivi) or the end of the file. 1 when the user
-// stopped, else 0.
-int tulosta_aihe(FILE* tiedosto);
-// Reads on (examining help_rivi first when it holds a line) until a line
-// that, tidied, matches avain; returns the file positioned after it. At the
-// end of the file the file is closed and the result is null.
-FILE* etsi_aihe(FILE* tiedosto, const char* avain);
-// Builds "[" + aihe without its brackets + lisa + "]" + loppu in help_avain
-// (at most 59 characters) and returns it.
-const char* tee_avain(const char* aihe, const char* lisa, const char* loppu);
-// Shows every topic whose header matches avain, in file order, with a pause
-// and three line ends between topics; tyhjia > 0 writes that many line ends
-// first and starts a fresh page. 2 when nothing was found (nothing written),
-// 1 when the user stopped, else 0.
-int nayta_aiheet(const char* avain, int tyhjia);
-
-// The help reader object. It has no data of its own: every cHelp works on
-// the module state above.
+// The help reader. It owns the help state: the help file in use, the page's
+// line count, the last line read, the last key built and the last topic
+// answer. The screen object holds the program's one reader; its answer to
+// the topic prompt carries over from one help command to the next.
 class cHelp {
  public:
   // With a program name, looks up the help file at once (alusta_help).
@@ -88,4 +49,55 @@ class cHelp {
   // Shows every topic whose header begins with "[" + nimi + "]", directly
   // below the field prompt.
   void kentan_help(const char* nimi);
+
+  // Builds "[" + aihe without its brackets + lisa + "]" + loppu in
+  // help_avain (at most 59 characters) and returns it.
+  const char* tee_avain(const char* aihe, const char* lisa, const char* loppu);
+  // Shows every topic whose header matches avain, in file order, with a
+  // pause and three line ends between topics; tyhjia > 0 writes that many
+  // line ends first and starts a fresh page. 2 when nothing was found
+  // (nothing written), 1 when the user stopped, else 0.
+  int nayta_aiheet(const char* avain, int tyhjia);
+
+  // --- The state, read only ---
+  // Name of the help file in use (a whole path at most); null when no help
+  // file is available.
+  const char* help_tiedosto() const;
+  // Lines written on the current page.
+  int rivilaskuri() const;
+  // The line last read from the help file (HELP_RIVIN_KOKO bytes).
+  const char* help_rivi() const;
+  // The search key last built (HELP_AVAIMEN_KOKO bytes).
+  const char* help_avain() const;
+  // The last answer to the topic prompt (AIHEVASTAUKSEN_KOKO bytes).
+  const char* aihevastaus() const;
+
+ private:
+  struct cTila;
+
+  // Shows teksti (Latin-1), ends its line and pauses with "Jatka RETURN >".
+  // Returns what the pause returned.
+  int help_ilmoitus(const char* teksti);
+  // The pause: when anything is on the page, "Jatka RETURN >" and one line
+  // of at most one character; then tyhjia line ends and a fresh page. 1
+  // when the answer was q or Q (stop), else 0.
+  int sivun_vaihto(int tyhjia);
+  // Writes pituus characters of rivi (already in the console's code page),
+  // counting finished lines and pausing at a full page. A line beginning
+  // with ';' is skipped, one beginning with '#' is a page break. 1 to stop,
+  // else 0.
+  int tulosta_rivi(const char* rivi, int pituus);
+  // Writes teksti line by line through tulosta_rivi; 1 as soon as the user
+  // stops, else 0.
+  int tulosta_teksti(const char* teksti);
+  // Shows the text lines of the topic the file stands in, up to the next
+  // header (left in help_rivi) or the end of the file. 1 when the user
+  // stopped, else 0.
+  int tulosta_aihe(FILE* tiedosto);
+  // Reads on (examining help_rivi first when it holds a line) until a line
+  // that, tidied, matches avain; returns the file positioned after it. At
+  // the end of the file the file is closed and the result is null.
+  FILE* etsi_aihe(FILE* tiedosto, const char* avain);
+
+  std::unique_ptr<cTila> tila_;
 };

@@ -33,13 +33,9 @@ class HelpTest : public ::testing::Test {
     hakemisto_ = kansio_.dir();
     fs::current_path(hakemisto_);
     vanha_koukku_ = aseta_syottokoukku(lue_rivi_virrasta);
-    rivilaskuri = 0;
-    aihevastaus[0] = '\0';
-    help_rivi[0] = '\0';
   }
   void TearDown() override {
     aseta_syottokoukku(vanha_koukku_);
-    help_tiedosto = nullptr;
     fs::current_path(vanha_hakemisto_);
   }
 
@@ -54,7 +50,7 @@ class HelpTest : public ::testing::Test {
   cHelp& ohje_tiedostolla(const std::vector<std::string>& rivit) {
     kirjoita_tiedosto("vorna.hlp", rivit);
     ohje_.alusta_help("vorna");
-    EXPECT_NE(help_tiedosto, nullptr);
+    EXPECT_NE(ohje_.help_tiedosto(), nullptr);
     return ohje_;
   }
 
@@ -149,7 +145,6 @@ TEST_F(HelpTest, LongTopicPausesAfterEachFullPage) {
                                   numerorivit(24, 30) + "Valitse aihe (voi olla my\x94s *) >");
   }
   con_->clear_output();
-  rivilaskuri = 0;
   // q at the pause ends the topic and, with no other topic, the command:
   // no topic prompt follows.
   con_->add_line("q");
@@ -170,7 +165,6 @@ TEST_F(HelpTest, AWindowShorterThan25RowsPausesTwoRowsBeforeItsBottom) {
   for (const Case& c : cases) {
     con_->resize(80, c.rivit);
     con_->clear_output();
-    rivilaskuri = 0;
     con_->add_line("q");
     ohje.nayta_help();
     EXPECT_EQ(con_->output(), "\n\n\n" + numerorivit(1, c.sivulla) + "Jatka RETURN >")
@@ -199,7 +193,7 @@ TEST_F(HelpTest, HeaderMatchingIgnoresCaseSpacesAndComments) {
     SCOPED_TRACE(t.otsikko);
     ohje_tiedostolla({t.otsikko, "teksti"});
     con_->clear_output();
-    EXPECT_EQ(nayta_aiheet("[SISÄLLYS]"_l1, 0), t.loytyy ? 0 : 2);
+    EXPECT_EQ(ohje_.nayta_aiheet("[SISÄLLYS]"_l1, 0), t.loytyy ? 0 : 2);
     EXPECT_EQ(con_->output(), t.loytyy ? "teksti\n" : "");
   }
 }
@@ -220,10 +214,10 @@ TEST_F(HelpTest, KeysAreBuiltWithOrWithoutBrackets) {
       {"*", "", "", "[*]"},
       {"", "*", "", "[*]"},
   };
-  for (const Tapaus& t : tapaukset) EXPECT_STREQ(tee_avain(t.aihe, t.lisa, t.loppu), t.avain);
+  for (const Tapaus& t : tapaukset) EXPECT_STREQ(ohje_.tee_avain(t.aihe, t.lisa, t.loppu), t.avain);
   // The key never exceeds 59 characters.
   std::string pitka(100, 'x');
-  EXPECT_EQ(std::string(tee_avain(pitka.c_str(), "*", "*")).size(), 59u);
+  EXPECT_EQ(std::string(ohje_.tee_avain(pitka.c_str(), "*", "*")).size(), 59u);
 }
 
 TEST_F(HelpTest, FieldHelpShowsEveryTopicOfTheCheckNameWithoutEmptyLines) {
@@ -240,20 +234,20 @@ TEST_F(HelpTest, LinesLongerThan88CharactersAreCutTo89WithoutLineEnd) {
   std::string rivi89(89, 'b');
   std::string rivi120 = std::string(89, 'c') + std::string(31, 'd');
   ohje_tiedostolla({"[X]", rivi88, rivi89, rivi120, "loppu"});
-  nayta_aiheet("[X]", 0);
+  ohje_.nayta_aiheet("[X]", 0);
   EXPECT_EQ(con_->output(), rivi88 + "\n" + rivi89 + std::string(89, 'c') + "loppu\n");
 }
 
 TEST_F(HelpTest, FinnishLettersAreShownInTheDosCodePage) {
   ohje_tiedostolla({"[X]", "ÅÄÖÜåäöü é"_l1});
-  nayta_aiheet("[x]", 0);
+  ohje_.nayta_aiheet("[x]", 0);
   EXPECT_EQ(con_->output(), "\x8F\x8E\x99\x9A\x86\x84\x94\x81 \xE9\n");
 }
 
 TEST_F(HelpTest, MissingHelpFileIsReportedWithAPauseAndLaterRequestsToo) {
   con_->add_line("");
   ohje_.alusta_help("vorna");
-  EXPECT_EQ(help_tiedosto, nullptr);
+  EXPECT_EQ(ohje_.help_tiedosto(), nullptr);
   EXPECT_EQ(con_->output(), "Ei l\x94ydy help-tiedostoa!\nJatka RETURN >");
   con_->clear_output();
   con_->add_line("");
@@ -283,35 +277,38 @@ TEST_F(HelpTest, HelpFileNameComesFromTheProgramName) {
     SCOPED_TRACE(t.ohjelma);
     kirjoita_tiedosto(t.tiedosto, {"[X]"});
     ohje_.alusta_help(t.ohjelma);
-    ASSERT_NE(help_tiedosto, nullptr);
-    EXPECT_STREQ(help_tiedosto, t.tiedosto);
+    ASSERT_NE(ohje_.help_tiedosto(), nullptr);
+    EXPECT_STREQ(ohje_.help_tiedosto(), t.tiedosto);
     fs::remove(t.tiedosto);
   }
   EXPECT_EQ(con_->output(), "");
 }
 
 TEST_F(HelpTest, ScreenObjectWithAnEmptyProgramNameUsesVornaHlp) {
-  kirjoita_tiedosto("vorna.hlp", {"[X]"});
+  kirjoita_tiedosto("vorna.hlp", {"[SISÄLLYS]"_l1, "vornan ohje"});
   cVorna rekisteri;
   cNaytto naytto(rekisteri, "");
-  ASSERT_NE(help_tiedosto, nullptr);
-  EXPECT_STREQ(help_tiedosto, "vorna.hlp");
+  con_->clear_output();
+  con_->add_text("\r");  // an empty answer at the topic prompt
+  naytto.avustus('?');
+  EXPECT_NE(con_->output().find("vornan ohje"), std::string::npos) << con_->output();
+  EXPECT_EQ(con_->pending_input(), 0u);
 }
 
 TEST_F(HelpTest, LongProgramPathFindsItsHelpFile) {
   const std::string kansio = std::string(120, 'a') + "/" + std::string(120, 'b');
   kirjoita_tiedosto(kansio + "/vorna.hlp", {"[X]"});
   ohje_.alusta_help((kansio + "/vorna").c_str());
-  ASSERT_NE(help_tiedosto, nullptr);
-  EXPECT_EQ(help_tiedosto, kansio + "/vorna.hlp");
+  ASSERT_NE(ohje_.help_tiedosto(), nullptr);
+  EXPECT_EQ(ohje_.help_tiedosto(), kansio + "/vorna.hlp");
 }
 
 TEST_F(HelpTest, HelpFileInWorkingDirectoryWinsOverTheProgramsOwn) {
   kirjoita_tiedosto("ohj/vorna.hlp", {"[X]", "ohjelman"});
   kirjoita_tiedosto("vorna.hlp", {"[X]", "oma"});
   ohje_.alusta_help("ohj/vorna");
-  EXPECT_STREQ(help_tiedosto, "vorna.hlp");
-  nayta_aiheet("[X]", 0);
+  EXPECT_STREQ(ohje_.help_tiedosto(), "vorna.hlp");
+  ohje_.nayta_aiheet("[X]", 0);
   EXPECT_EQ(con_->output(), "oma\n");
 }
 
@@ -319,42 +316,47 @@ TEST_F(HelpTest, InstalledHelpFileIsFoundInShareBesideTheProgramsFolder) {
   fs::create_directories("p/bin");
   kirjoita_tiedosto("p/share/vorna/kerho.hlp", {"[X]", "jaettu"});
   ohje_.alusta_help("p/bin/Kerho");
-  EXPECT_STREQ(help_tiedosto, "p/bin/../share/vorna/kerho.hlp");
-  nayta_aiheet("[X]", 0);
+  EXPECT_STREQ(ohje_.help_tiedosto(), "p/bin/../share/vorna/kerho.hlp");
+  ohje_.nayta_aiheet("[X]", 0);
   EXPECT_EQ(con_->output(), "jaettu\n");
   // The file beside the program comes before the installed one.
   kirjoita_tiedosto("p/bin/kerho.hlp", {"[X]"});
   ohje_.alusta_help("p/bin/Kerho");
-  EXPECT_STREQ(help_tiedosto, "p/bin/kerho.hlp");
+  EXPECT_STREQ(ohje_.help_tiedosto(), "p/bin/kerho.hlp");
 }
 
 TEST_F(HelpTest, DirectoryNamedLikeTheHelpFileIsNoHelpFile) {
   fs::create_directory("vorna.hlp");
   con_->add_line("");
   ohje_.alusta_help("vorna");
-  EXPECT_EQ(help_tiedosto, nullptr);
+  EXPECT_EQ(ohje_.help_tiedosto(), nullptr);
 }
 
-TEST_F(HelpTest, DestructionForgetsTheHelpFile) {
+TEST_F(HelpTest, EachReaderHasItsOwnHelpFile) {
   kirjoita_tiedosto("vorna.hlp", {"[X]"});
+  cHelp toinen;
   {
     cHelp oma("vorna");
-    EXPECT_NE(help_tiedosto, nullptr);
+    EXPECT_NE(oma.help_tiedosto(), nullptr);
+    EXPECT_EQ(toinen.help_tiedosto(), nullptr);
   }
-  EXPECT_EQ(help_tiedosto, nullptr);
+  // A reader without a help file of its own says so when asked.
+  con_->add_line("");
+  toinen.nayta_help();
+  EXPECT_EQ(con_->output(), "Help-tiedostoa ei ole alustettu!\nJatka RETURN >");
 }
 
 TEST_F(HelpTest, OurHelpFileHasContentsAndATopicForEveryFieldCheck) {
   fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "data/vorna.hlp", "vorna.hlp");
   ohje_.alusta_help("vorna");
-  ASSERT_NE(help_tiedosto, nullptr);
-  EXPECT_EQ(nayta_aiheet("[SISÄLLYS]"_l1, 0), 0);
+  ASSERT_NE(ohje_.help_tiedosto(), nullptr);
+  EXPECT_EQ(ohje_.nayta_aiheet("[SISÄLLYS]"_l1, 0), 0);
   for (const char* nimi : {"t_nimi_1", "t_hetu_1", "t_1_isoksi", "t_postinumero", "t_isoksi",
                            "t_puh", "t_int", "t_double", "t_ok"}) {
     SCOPED_TRACE(nimi);
     con_->clear_output();
-    rivilaskuri = 0;
-    EXPECT_EQ(nayta_aiheet(tee_avain(nimi, "", "*"), 0), 0);
+    cHelp kentan("vorna");  // a fresh page for every field's topic
+    EXPECT_EQ(kentan.nayta_aiheet(kentan.tee_avain(nimi, "", "*"), 0), 0);
     EXPECT_NE(con_->output(), "");
   }
   // Every topic can be reached from the topic prompt ("*" lists them all),

@@ -1,10 +1,11 @@
 // Commands 3, 5 and ?, over the in-memory console.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "tests/ui/commands_fixture.h"
-#include "ui/help.h"
 
 namespace {
 
@@ -68,11 +69,16 @@ TEST_F(TulosteTesti, HelpCommandShowsTheContentsThenAsksForATopic) {
 }
 
 TEST_F(TulosteTesti, HelpWithoutAHelpFileSaysSoAndPauses) {
-  const char* tiedosto = help_tiedosto;
-  help_tiedosto = nullptr;
+  // A screen object started where no help file is found (saved first, so
+  // that the one it replaces asks nothing on its way out).
+  vorna.talleta();
+  naytto.reset();
+  std::filesystem::remove("vorna.hlp");
+  con->add_keys("\r");  // the pause after "Ei löydy help-tiedostoa!"
+  naytto = std::make_unique<cNaytto>(vorna, "vorna");
+  con->clear_output();
   con->add_keys("\r");
   naytto->avustus('?');
-  help_tiedosto = tiedosto;
   EXPECT_EQ(jaljella(), 0u);
   EXPECT_NE(tuloste().find("Help-tiedostoa ei ole alustettu!"), std::string::npos);
 }
