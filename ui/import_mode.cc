@@ -147,7 +147,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     cTuonti tuonti =
         tuo_csv(teksti.teksti(), rekisteri, viestit,
                 [&](std::size_t alku, std::size_t loppu) { teksti.vapauta(alku, loppu); });
-    virheet.tyhjenna();
+    virheet.laheta_puskuri();
     if (tuonti.virheita > 0) {
       ilmoita(maara(static_cast<std::size_t>(tuonti.virheita), "virhe", "virhettä"_l1) +
               "; rekisteriin ei lisätty mitään."_l1);

@@ -65,7 +65,7 @@ int luettele_rekisteri(int argc, char* argv[]) {
           tuloste.muunna(muoto, pala);
         },
         [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); });
-    if (kirjoitettu && tuloste.tyhjenna()) return TILA_VALMIS;
+    if (kirjoitettu && tuloste.laheta_puskuri()) return TILA_VALMIS;
     ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
   } catch (const std::bad_alloc&) {
     ilmoita("Muisti loppui kesken!");

@@ -16,7 +16,7 @@ constexpr std::size_t kPuskurinKoko = 1 << 16;
 
 cPaatekirjoitin::cPaatekirjoitin(int fd) : fd_(fd), encoder_(platform::detect_charset()) {}
 
-cPaatekirjoitin::~cPaatekirjoitin() { tyhjenna(); }
+cPaatekirjoitin::~cPaatekirjoitin() { laheta_puskuri(); }
 
 void cPaatekirjoitin::muunna(std::string_view latin1, std::string& ulos) const {
   thread_local std::string cp850;
@@ -27,7 +27,7 @@ void cPaatekirjoitin::muunna(std::string_view latin1, std::string& ulos) const {
 
 bool cPaatekirjoitin::kirjoita(std::string_view latin1) {
   muunna(latin1, puskuri_);
-  return puskuri_.size() < kPuskurinKoko ? !virhe_ : tyhjenna();
+  return puskuri_.size() < kPuskurinKoko ? !virhe_ : laheta_puskuri();
 }
 
 bool cPaatekirjoitin::kirjoita_muunnettu(std::string_view teksti) {
@@ -36,11 +36,11 @@ bool cPaatekirjoitin::kirjoita_muunnettu(std::string_view teksti) {
     return !virhe_;
   }
   // A large text goes out as it stands, after what was buffered before it.
-  if (tyhjenna() && !kirjoita_kaikki(fd_, teksti)) virhe_ = true;
+  if (laheta_puskuri() && !kirjoita_kaikki(fd_, teksti)) virhe_ = true;
   return !virhe_;
 }
 
-bool cPaatekirjoitin::tyhjenna() {
+bool cPaatekirjoitin::laheta_puskuri() {
   if (!virhe_ && !kirjoita_kaikki(fd_, puskuri_)) virhe_ = true;
   puskuri_.clear();
   return !virhe_;

@@ -28,7 +28,7 @@ class cPaatekirjoitin {
   // Writes text already converted with muunna (buffered the same way).
   bool kirjoita_muunnettu(std::string_view teksti);
   // Writes out the buffer; false once any write has failed.
-  bool tyhjenna();
+  bool laheta_puskuri();
 
  private:
   int fd_;
