@@ -39,7 +39,9 @@ class cKentta {
   // Copies s into buf (at most koko - 1 characters), applies the kind's
   // normaliser, compares the result with s as a tidied wildcard mask, then
   // applies jalki (when not null). 0 when the normaliser changed nothing
-  // beyond letter case and blanks; 0 also when buf is null.
+  // beyond letter case and blanks; 0 also when buf is null. Kept as one of
+  // the field kinds' operations in their fixed order; the kinds themselves
+  // do this work through aseta_normalisoiden.
   virtual int puhdista(char* buf, int koko, const char* s, cMuunnos jalki);
   virtual ~cKentta() = default;
   // The field's text form.
@@ -123,7 +125,8 @@ class cTekstiKentta final : public cKentta {
   const char* tarkistuksen_nimi() const override { return LAJI.nimi; }
   cMuunnos tarkistusfunktio() const override { return LAJI.normalisoija; }
   // Stores s normalised by the kind's normaliser, then tidied by jalki (see
-  // aseta_normalisoiden). Returns puhdista's result.
+  // aseta_normalisoiden). Returns puhdista's result. Kept as part of the
+  // text kinds' interface; the program sets texts through aseta.
   int aseta_jono(const char* s, cMuunnos jalki) {
     return aseta_normalisoiden(jono, s, LAJI.normalisoija, jalki);
   }

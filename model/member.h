@@ -37,7 +37,9 @@ class cJasen {
   cTarkistusTulos aseta_kentta(int i, const std::string& s);
   cMuunnos tarkistusfunktio(int i) const;
   std::string tarkistuksen_nimi(int i) const;
-  // 0 for every field: entered as text through aseta_kentta.
+  // 0 for every field: entered as text through aseta_kentta. Kept as part
+  // of the record's interface to the user interface, which asks every
+  // field as text without consulting it.
   char syottotapa(int i) const;
 
   // The six-line display form; the last line end flushes the stream.

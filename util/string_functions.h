@@ -36,5 +36,7 @@ bool lue_kokonaisluku(const char* jono, int& luku);
 
 // Cuts off and returns the text before the first character of erottimet
 // (with lopusta: the last); jono loses that text and the separator. With no
-// separator the whole text is returned and jono becomes empty.
+// separator the whole text is returned and jono becomes empty. Kept as part
+// of the string functions' interface; the record line parser cuts its
+// fields in place instead (cJasen::aseta_rivista).
 std::string erota(std::string& jono, const char* erottimet, bool lopusta = false);

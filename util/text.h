@@ -89,11 +89,13 @@ int vertaa_listaan(const char* jono, const char* lista, const char* erottimet, c
 
 // --- Searching and counting ---
 // Index of the first c in s; -1 for a null s, a NUL c or no occurrence.
+// Kept as part of the text library's interface; the program itself has no
+// caller for it (nor for ensimmainen_vieras and korvaa_kaikki).
 int merkin_paikka(const char* s, char c);
 // Number of characters of s that occur in joukko; 0 when either is null.
 int laske_merkit(const char* s, const char* joukko);
 // Index of the first character of s not in joukko; -1 when none or s is null;
-// 0 when joukko is null.
+// 0 when joukko is null. Kept as part of the text library's interface.
 int ensimmainen_vieras(const char* s, const char* joukko);
 
 // --- Cutting ---
@@ -117,7 +119,7 @@ char* lisaa_merkki(char* puskuri, int koko, char c, int paikka);
 // Replaces every occurrence of mita by milla (null milla deletes); a leading
 // '^' in mita anchors the match at position 0. Inserted text is not searched
 // again. An empty mita changes nothing; "^" alone inserts milla in front of a
-// non-empty text.
+// non-empty text. Kept as part of the text library's interface.
 char* korvaa_kaikki(char* puskuri, int koko, const char* mita, const char* milla);
 // Removes every character that is not in sallitut; null s or null set:
 // unchanged.
