@@ -1,0 +1,91 @@
+// Printed forms of accounts, references, sums and dates.
+#include "model/payment_format.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "util/text.h"
+
+namespace {
+constexpr std::string_view NBSP = "\xC2\xA0";
+
+// teksti in groups of koko characters separated by one space, the first
+// group the short one when oikealta (counted from the right).
+std::string ryhmina(std::string_view teksti, std::size_t koko, bool oikealta) {
+  std::string ulos;
+  const std::size_t alku = oikealta ? teksti.size() % koko : 0;
+  for (std::size_t i = 0; i < teksti.size(); ++i) {
+    if (i > 0 && (i + koko - alku) % koko == 0) ulos += ' ';
+    ulos += teksti[i];
+  }
+  return ulos;
+}
+
+// Appends the UTF-8 bytes of c.
+void lisaa_utf8(std::string& ulos, char32_t c) {
+  if (c < 0x80) {
+    ulos += static_cast<char>(c);
+  } else if (c < 0x800) {
+    ulos += static_cast<char>(0xC0 | (c >> 6));
+    ulos += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    ulos += static_cast<char>(0xE0 | (c >> 12));
+    ulos += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    ulos += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    ulos += static_cast<char>(0xF0 | (c >> 18));
+    ulos += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    ulos += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    ulos += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+}  // namespace
+
+std::string ilman_valeja(std::string_view teksti) {
+  std::string ulos;
+  for (char c : teksti)
+    if (c != ' ') ulos += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ulos;
+}
+
+bool on_rf_viite(std::string_view viite) {
+  return viite.size() >= 2 && std::toupper(static_cast<unsigned char>(viite[0])) == 'R' &&
+         std::toupper(static_cast<unsigned char>(viite[1])) == 'F';
+}
+
+std::string iban_ryhmiteltyna(std::string_view iban) { return ryhmina(ilman_valeja(iban), 4, false); }
+
+std::string viite_ryhmiteltyna(std::string_view viite) {
+  const std::string s = ilman_valeja(viite);
+  if (on_rf_viite(s)) return ryhmina(s, 4, false);
+  // Leading zeros are not printed.
+  const std::size_t eka = s.find_first_not_of('0');
+  return ryhmina(eka == std::string::npos ? std::string_view("0") : std::string_view(s).substr(eka),
+                 5, true);
+}
+
+std::string euroina(std::int64_t sentit) {
+  std::string ulos = sentit < 0 ? "-" : "";
+  const std::uint64_t maara = sentit < 0 ? 0 - static_cast<std::uint64_t>(sentit)
+                                          : static_cast<std::uint64_t>(sentit);
+  const std::string eurot = std::to_string(maara / 100);
+  for (std::size_t i = 0; i < eurot.size(); ++i) {
+    if (i > 0 && (eurot.size() - i) % 3 == 0) ulos += NBSP;
+    ulos += eurot[i];
+  }
+  char senttiosa[4];
+  std::snprintf(senttiosa, sizeof senttiosa, ",%02u", static_cast<unsigned>(maara % 100));
+  return ulos + senttiosa;
+}
+
+std::string paivana(const cPvm& pvm) {
+  if (pvm.pv == 0 && pvm.kk == 0 && pvm.vv == 0) return "";
+  return std::to_string(pvm.pv) + "." + std::to_string(pvm.kk) + "." + std::to_string(pvm.vv);
+}
+
+std::string utf8_tekstina(std::string_view teksti) {
+  std::string ulos;
+  ulos.reserve(teksti.size() + 8);
+  for (char c : teksti) lisaa_utf8(ulos, tekstin_merkki(static_cast<unsigned char>(c)));
+  return ulos;
+}

@@ -1,0 +1,48 @@
+// Printed forms of accounts, references, sums and dates.
+#include "model/payment_format.h"
+
+#include <gtest/gtest.h>
+
+#include "util/latin1.h"
+
+namespace {
+
+TEST(PaymentFormatTest, AccountsAndReferencesInGroups) {
+  const struct {
+    const char* sisaan;
+    const char* iban;
+    const char* viite;
+  } CASES[] = {
+      {"1234561", "1234 561", "12 34561"},
+      {"00000000000001234561", "0000 0000 0000 0123 4561", "12 34561"},
+      {"10100", "1010 0", "10100"},
+      {"20260040", "2026 0040", "202 60040"},
+      {"868516259619897", "8685 1625 9619 897", "86851 62596 19897"},
+      {"RF09868516259619897", "RF09 8685 1625 9619 897", "RF09 8685 1625 9619 897"},
+      {"rf68 10100", "RF68 1010 0", "RF68 1010 0"},
+  };
+  for (const auto& c : CASES) {
+    EXPECT_EQ(iban_ryhmiteltyna(c.sisaan), c.iban) << c.sisaan;
+    EXPECT_EQ(viite_ryhmiteltyna(c.sisaan), c.viite) << c.sisaan;
+  }
+  EXPECT_EQ(iban_ryhmiteltyna("fi79 44052020036082"), "FI79 4405 2020 0360 82");
+}
+
+TEST(PaymentFormatTest, EurosDatesAndUtf8) {
+  const struct {
+    std::int64_t sentit;
+    const char* teksti;
+  } SUMMAT[] = {
+      {0, "0,00"},         {5, "0,05"},
+      {3000, "30,00"},     {488315, "4\xC2\xA0" "883,15"},
+      {99999999, "999\xC2\xA0" "999,99"},  {-1250, "-12,50"},
+      {100000000, "1\xC2\xA0" "000\xC2\xA0" "000,00"},
+  };
+  for (const auto& s : SUMMAT) EXPECT_EQ(euroina(s.sentit), s.teksti) << s.sentit;
+
+  EXPECT_EQ(paivana({12, 6, 2010}), "12.6.2010");
+  EXPECT_EQ(paivana({0, 0, 0}), "");
+  EXPECT_EQ(utf8_tekstina("Äijä Öö Åå"_l1), "\xC3\x84ij\xC3\xA4 \xC3\x96\xC3\xB6 \xC3\x85\xC3\xA5");
+}
+
+}  // namespace
