@@ -33,15 +33,15 @@ std::string tarra_arkkien_nimet() {
 cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
                            const std::vector<cOsoitetarra>& tarrat) {
   cPdfTulos tulos;
-  pdf::Document pdf(polku);
-  tulos.virhe = pdf.open_error();
+  pdf::Document doc(polku);
+  tulos.virhe = doc.open_error();
   if (!tulos.virhe.empty()) return tulos;
   const std::size_t arkille = static_cast<std::size_t>(arkki.sarakkeita * arkki.riveja);
-  cairo_t* cr = pdf.cr();
+  cairo_t* cr = doc.cr();
   cairo_set_source_rgb(cr, 0, 0, 0);
   for (std::size_t i = 0; i < tarrat.size(); ++i) {
     const std::size_t paikka = i % arkille;
-    if (i > 0 && paikka == 0) pdf.next_page();
+    if (i > 0 && paikka == 0) doc.next_page();
     const double x = arkki.vasen + static_cast<double>(paikka % arkki.sarakkeita) * arkki.vaakavali;
     const double y = arkki.yla + static_cast<double>(paikka / arkki.sarakkeita) * arkki.pystyvali;
     const cOsoitetarra& t = tarrat[i];
@@ -50,11 +50,11 @@ cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
     teksti += "\n" + utf8_tekstina(t.postinumero) + "  " + utf8_tekstina(t.postitoimipaikka);
     const pdf::Box laatikko = pdf::mm_box(x + REUNA_X, y + REUNA_Y, arkki.leveys - 2 * REUNA_X,
                                           arkki.korkeus - 2 * REUNA_Y);
-    if (!pdf::draw_fitted(cr, laatikko, teksti, TYYLI))
+    if (!pdf::draw_fitted(doc, laatikko, teksti, TYYLI))
       tulos.huomautukset.push_back({i, false, "Nimi ja osoite eivät mahdu tarraan"_l1});
   }
-  if (!tarrat.empty()) pdf.next_page();
-  tulos.sivuja = pdf.pages();
-  tulos.virhe = pdf.finish();
+  if (!tarrat.empty()) doc.next_page();
+  tulos.sivuja = doc.pages();
+  tulos.virhe = doc.finish();
   return tulos;
 }

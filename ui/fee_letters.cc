@@ -90,8 +90,9 @@ void viiva(cairo_t* cr, double x1, double y1, double x2, double y2) {
 
 // The payment box's frame, rows and QR code; the rows' values must fit.
 // Adds a note to huomautukset when there is no QR code.
-bool maksulaatikko(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
+bool maksulaatikko(const pdf::Document& doc, const cMaksukirje& k, std::size_t indeksi,
                    std::vector<cKirjeenHuomautus>& huomautukset, std::string& virhe) {
+  cairo_t* cr = doc.cr();
   const cMaksurivi rivit[] = {
       {"Saaja", utf8_tekstina(k.saaja)},
       {"Saajan tilinumero (IBAN)", iban_ryhmiteltyna(k.iban)},
@@ -105,8 +106,8 @@ bool maksulaatikko(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
   pdf::FittedText otsakkeet[RIVEJA], arvot[RIVEJA];
   for (std::size_t i = 0; i < RIVEJA; ++i) {
     const double y = MAKSU_Y + i * RIVIN_KORKEUS;
-    otsakkeet[i] = pdf::fit_text(cr, otsakkeen_laatikko(y), rivit[i].otsake, OTSAKKEEN_TYYLI);
-    arvot[i] = pdf::fit_text(cr, arvon_laatikko(y), rivit[i].arvo, ARVON_TYYLI);
+    otsakkeet[i] = pdf::fit_text(doc, otsakkeen_laatikko(y), rivit[i].otsake, OTSAKKEEN_TYYLI);
+    arvot[i] = pdf::fit_text(doc, arvon_laatikko(y), rivit[i].arvo, ARVON_TYYLI);
     if (!otsakkeet[i] || !arvot[i]) {
       virhe = "Maksutiedot eivät mahdu kirjeeseen"_l1;
       return false;
@@ -122,8 +123,8 @@ bool maksulaatikko(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
   cairo_stroke(cr);
   for (std::size_t i = 0; i < RIVEJA; ++i) {
     const double y = MAKSU_Y + i * RIVIN_KORKEUS;
-    pdf::draw(cr, otsakkeen_laatikko(y), otsakkeet[i]);
-    pdf::draw(cr, arvon_laatikko(y), arvot[i]);
+    pdf::draw(doc, otsakkeen_laatikko(y), otsakkeet[i]);
+    pdf::draw(doc, arvon_laatikko(y), arvot[i]);
   }
 
   std::string qr;
@@ -136,13 +137,14 @@ bool maksulaatikko(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
     huomautukset.push_back({indeksi, true,
                             "Ei QR-koodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
   else
-    pdf::draw_line(cr, (QR_X + 4) * MM, (MAKSU_Y + 4 + QR_SIVU + 1) * MM, "Maksa QR-koodilla", 7);
+    pdf::draw_line(doc, (QR_X + 4) * MM, (MAKSU_Y + 4 + QR_SIVU + 1) * MM, "Maksa QR-koodilla", 7);
   return true;
 }
 
 // The barcode's digits and bars, or a note why there are none.
-void viivakoodi(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
+void viivakoodi(const pdf::Document& doc, const cMaksukirje& k, std::size_t indeksi,
                 std::vector<cKirjeenHuomautus>& huomautukset) {
+  cairo_t* cr = doc.cr();
   std::string numerot;
   const char* syy = virtuaaliviivakoodi({k.iban, maksettava(k), viite(k), k.erapaiva}, numerot);
   std::string piirto_virhe;
@@ -152,49 +154,49 @@ void viivakoodi(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
                             "Ei pankkiviivakoodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
     return;
   }
-  pdf::draw_line(cr, VIIVAT.x, NUMEROT_Y * MM, numerot, 8);
+  pdf::draw_line(doc, VIIVAT.x, NUMEROT_Y * MM, numerot, 8);
 }
 
 // Draws letter k on the current page; false and why in virhe, drawing
 // nothing, when its address, text or payment details do not fit.
-bool kirjeen_sivu(cairo_t* cr, const cMaksukirje& k, std::size_t indeksi,
+bool kirjeen_sivu(const pdf::Document& doc, const cMaksukirje& k, std::size_t indeksi,
                   std::vector<cKirjeenHuomautus>& huomautukset, std::string& virhe) {
   const std::string teksti = leipateksti(k, virhe);
   if (!virhe.empty()) return false;
-  pdf::FittedText kerho = pdf::fit_text(cr, KERHO, utf8_tekstina(k.kerho), KERHON_TYYLI);
-  pdf::FittedText vastaanottaja = pdf::fit_text(cr, OSOITE, osoite(k), OSOITTEEN_TYYLI);
-  pdf::FittedText leipa = pdf::fit_text(cr, TEKSTI, teksti, TEKSTIN_TYYLI);
+  pdf::FittedText kerho = pdf::fit_text(doc, KERHO, utf8_tekstina(k.kerho), KERHON_TYYLI);
+  pdf::FittedText vastaanottaja = pdf::fit_text(doc, OSOITE, osoite(k), OSOITTEEN_TYYLI);
+  pdf::FittedText leipa = pdf::fit_text(doc, TEKSTI, teksti, TEKSTIN_TYYLI);
   if (!kerho || !vastaanottaja || !leipa) {
     virhe = !kerho ? "Kerhon nimi ei mahdu kirjeeseen"_l1
             : !vastaanottaja ? "Nimi ja osoite eivät mahdu ikkunaan"_l1
                              : "Kirjeen teksti ei mahdu sivulle"_l1;
     return false;
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  if (!maksulaatikko(cr, k, indeksi, huomautukset, virhe)) return false;
-  pdf::draw(cr, KERHO, kerho);
-  pdf::draw(cr, OSOITE, vastaanottaja);
-  pdf::draw(cr, TEKSTI, leipa);
-  pdf::draw_line(cr, LAJI.x, LAJI.y, k.muistutus ? "MAKSUMUISTUTUS" : "JÄSENMAKSU", 12, true);
-  pdf::draw_line(cr, PAIVAYS.x, PAIVAYS.y, paivana(k.paivays), 10);
-  viivakoodi(cr, k, indeksi, huomautukset);
+  cairo_set_source_rgb(doc.cr(), 0, 0, 0);
+  if (!maksulaatikko(doc, k, indeksi, huomautukset, virhe)) return false;
+  pdf::draw(doc, KERHO, kerho);
+  pdf::draw(doc, OSOITE, vastaanottaja);
+  pdf::draw(doc, TEKSTI, leipa);
+  pdf::draw_line(doc, LAJI.x, LAJI.y, k.muistutus ? "MAKSUMUISTUTUS" : "JÄSENMAKSU", 12, true);
+  pdf::draw_line(doc, PAIVAYS.x, PAIVAYS.y, paivana(k.paivays), 10);
+  viivakoodi(doc, k, indeksi, huomautukset);
   return true;
 }
 }  // namespace
 
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet) {
   cPdfTulos tulos;
-  pdf::Document pdf(polku);
-  tulos.virhe = pdf.open_error();
+  pdf::Document doc(polku);
+  tulos.virhe = doc.open_error();
   if (!tulos.virhe.empty()) return tulos;
   for (std::size_t i = 0; i < kirjeet.size(); ++i) {
     std::string virhe;
-    if (kirjeen_sivu(pdf.cr(), kirjeet[i], i, tulos.huomautukset, virhe))
-      pdf.next_page();
+    if (kirjeen_sivu(doc, kirjeet[i], i, tulos.huomautukset, virhe))
+      doc.next_page();
     else
       tulos.huomautukset.push_back({i, false, virhe});
   }
-  tulos.sivuja = pdf.pages();
-  tulos.virhe = pdf.finish();
+  tulos.sivuja = doc.pages();
+  tulos.virhe = doc.finish();
   return tulos;
 }

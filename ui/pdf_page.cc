@@ -18,9 +18,9 @@ using LayoutPtr = FittedText;
 using FontPtr = std::unique_ptr<PangoFontDescription, FontFree>;
 
 // A layout of the text in the family, bold or not, without a size yet.
-LayoutPtr make_layout(cairo_t* cr, const std::string& utf8, bool bold, PangoFontDescription*& font,
-                      FontPtr& owner) {
-  LayoutPtr layout(pango_cairo_create_layout(cr));
+LayoutPtr make_layout(const Document& doc, const std::string& utf8, bool bold,
+                      PangoFontDescription*& font, FontPtr& owner) {
+  LayoutPtr layout(pango_layout_new(doc.text_context()));
   pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
   owner.reset(pango_font_description_new());
   font = owner.get();
@@ -50,12 +50,14 @@ bool fits(PangoLayout* layout, PangoFontDescription* font, double size, double w
 
 Document::Document(const std::string& path)
     : surface_(cairo_pdf_surface_create(path.c_str(), A4_WIDTH, A4_HEIGHT)),
-      cr_(cairo_create(surface_)) {
+      cr_(cairo_create(surface_)),
+      text_context_(pango_cairo_create_context(cr_)) {
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vorna");
 }
 
 Document::~Document() {
   finish();
+  g_object_unref(text_context_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
 }
@@ -80,10 +82,10 @@ std::string Document::finish() {
   return s == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(s);
 }
 
-FittedText fit_text(cairo_t* cr, const Box& box, const std::string& utf8, const Fit& fit) {
+FittedText fit_text(const Document& doc, const Box& box, const std::string& utf8, const Fit& fit) {
   PangoFontDescription* font = nullptr;
   FontPtr owner;
-  LayoutPtr layout = make_layout(cr, utf8, fit.bold, font, owner);
+  LayoutPtr layout = make_layout(doc, utf8, fit.bold, font, owner);
   bool found = false;
   if (!fit.wrap)
     for (double size = fit.largest; !found && size >= fit.smallest; size -= SIZE_STEP)
@@ -95,22 +97,24 @@ FittedText fit_text(cairo_t* cr, const Box& box, const std::string& utf8, const 
   return layout;
 }
 
-void draw(cairo_t* cr, const Box& box, const FittedText& text) {
-  cairo_move_to(cr, box.x, box.y);
-  pango_cairo_show_layout(cr, text.get());
+void draw(const Document& doc, const Box& box, const FittedText& text) {
+  cairo_move_to(doc.cr(), box.x, box.y);
+  pango_cairo_show_layout(doc.cr(), text.get());
 }
 
-bool draw_fitted(cairo_t* cr, const Box& box, const std::string& utf8, const Fit& fit) {
-  FittedText text = fit_text(cr, box, utf8, fit);
+bool draw_fitted(const Document& doc, const Box& box, const std::string& utf8, const Fit& fit) {
+  FittedText text = fit_text(doc, box, utf8, fit);
   if (!text) return false;
-  draw(cr, box, text);
+  draw(doc, box, text);
   return true;
 }
 
-double draw_line(cairo_t* cr, double x, double y, const std::string& utf8, double size, bool bold) {
+double draw_line(const Document& doc, double x, double y, const std::string& utf8, double size,
+                 bool bold) {
   PangoFontDescription* font = nullptr;
   FontPtr owner;
-  LayoutPtr layout = make_layout(cr, utf8, bold, font, owner);
+  LayoutPtr layout = make_layout(doc, utf8, bold, font, owner);
+  cairo_t* cr = doc.cr();
   pango_font_description_set_size(font, static_cast<int>(size * PANGO_SCALE));
   pango_layout_set_font_description(layout.get(), font);
   cairo_move_to(cr, x, y);

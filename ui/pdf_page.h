@@ -31,6 +31,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   cairo_t* cr() const { return cr_; }
+  // The pango context every text of the document is laid out in.
+  PangoContext* text_context() const { return text_context_; }
   // Ends the page being drawn; the next drawing goes on a new page.
   void next_page();
   int pages() const { return pages_; }
@@ -43,6 +45,7 @@ class Document {
  private:
   cairo_surface_t* surface_;
   cairo_t* cr_;
+  PangoContext* text_context_;
   int pages_ = 0;
   bool finished_ = false;
 };
@@ -67,13 +70,13 @@ using FittedText = std::unique_ptr<PangoLayout, LayoutFree>;
 
 // The UTF-8 text (lines separated by '\n') laid out for the box as fit
 // says; null when it does not fit even at the smallest size.
-FittedText fit_text(cairo_t* cr, const Box& box, const std::string& utf8, const Fit& fit);
+FittedText fit_text(const Document& doc, const Box& box, const std::string& utf8, const Fit& fit);
 // Draws a fitted text at the box's top left corner.
-void draw(cairo_t* cr, const Box& box, const FittedText& text);
+void draw(const Document& doc, const Box& box, const FittedText& text);
 // fit_text and draw; false, drawing nothing, when the text does not fit.
-bool draw_fitted(cairo_t* cr, const Box& box, const std::string& utf8, const Fit& fit);
+bool draw_fitted(const Document& doc, const Box& box, const std::string& utf8, const Fit& fit);
 // Draws the text on one line from (x, y) in `size` points; returns its width.
-double draw_line(cairo_t* cr, double x, double y, const std::string& utf8, double size,
+double draw_line(const Document& doc, double x, double y, const std::string& utf8, double size,
                  bool bold = false);
 
 }  // namespace pdf

@@ -169,4 +169,43 @@ TEST_F(FeeLettersTest, AddressIsFittedInsideTheEnvelopeWindow) {
       << "the shorter name stays on one line";
 }
 
+TEST_F(FeeLettersTest, ALetterThatCannotBeMadeIsNamedAndTheOthersStillAre) {
+  std::vector<cMaksukirje> kirjeet(5, kirje(KIRJEET[2]));
+  const char* const NIMET[] = {"Aalto Anna", "Berg Bertil", "Castr\xE9n Carl", "Dahl Doris", "Eklund Erik"};
+  for (std::size_t i = 0; i < kirjeet.size(); ++i) kirjeet[i].nimi = NIMET[i];
+  kirjeet[1].iban = "SE4550000000058398257466";  // no barcode for a foreign account
+  kirjeet[2].pohja = "Hyv\xE4 {jasen}";             // a misspelt place
+  kirjeet[3].katuosoite = std::string(60, 'x') + std::string(40, '\n');  // does not fit the window
+
+  const std::string pdf = kansio_.path("osa.pdf");
+  const cPdfTulos tulos = tee_maksukirjeet(pdf, kirjeet);
+  ASSERT_EQ(tulos.virhe, "");
+  EXPECT_EQ(tulos.sivuja, 3);
+  EXPECT_EQ(pdf_tools::page_count(pdf), 3);
+  ASSERT_EQ(tulos.huomautukset.size(), 3u);
+  const struct {
+    std::size_t kirje;
+    bool sivu_tehty;
+    const char* syyn_alku;
+  } HUOMAUTUKSET[] = {
+      {1, true, "Ei pankkiviivakoodia: Pankkiviivakoodi tehd"},
+      {2, false, "Kirjepohjassa on tuntematon kohta {jasen}"},
+      {3, false, "Nimi ja osoite eiv"},
+  };
+  for (std::size_t i = 0; i < std::size(HUOMAUTUKSET); ++i) {
+    EXPECT_EQ(tulos.huomautukset[i].kirje, HUOMAUTUKSET[i].kirje);
+    EXPECT_EQ(tulos.huomautukset[i].sivu_tehty, HUOMAUTUKSET[i].sivu_tehty);
+    EXPECT_EQ(tulos.huomautukset[i].syy.rfind(HUOMAUTUKSET[i].syyn_alku, 0), 0u)
+        << tulos.huomautukset[i].syy;
+  }
+  // The pages are the first, second and last letters'; the second has its
+  // QR code (the EPC text takes any IBAN) but no barcode.
+  EXPECT_NE(pdf_tools::page_text(pdf, 1).find("Aalto Anna"), std::string::npos);
+  EXPECT_NE(pdf_tools::page_text(pdf, 2).find("Berg Bertil"), std::string::npos);
+  EXPECT_NE(pdf_tools::page_text(pdf, 3).find("Eklund Erik"), std::string::npos);
+  const std::string kuva = pdf_tools::rendered_page(pdf, 2, kansio_.dir());
+  EXPECT_NE(pdf_tools::decoded(kuva, "qrcode").find("\nSE4550000000058398257466\n"), std::string::npos);
+  EXPECT_EQ(pdf_tools::decoded(kuva, "code128"), "");
+}
+
 }  // namespace
