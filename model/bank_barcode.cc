@@ -50,7 +50,7 @@ const char* virtuaaliviivakoodi(const cViivakoodinTiedot& tiedot, std::string& n
     viiteosa = "000" + nollilla(viite, VIITTEEN_PITUUS);
   }
 
-  char pvm[8] = "000000";
+  char pvm[40] = "000000";
   const cPvm& e = tiedot.erapaiva;
   if (e.pv != 0 || e.kk != 0 || e.vv != 0) {
     if (tarkista_pvm(e) != 0 || e.vv < 2000 || e.vv > 2099)
@@ -58,7 +58,7 @@ const char* virtuaaliviivakoodi(const cViivakoodinTiedot& tiedot, std::string& n
     std::snprintf(pvm, sizeof pvm, "%02d%02d%02d", e.vv % 100, e.kk, e.pv);
   }
 
-  char summa[12];
+  char summa[24];
   std::snprintf(summa, sizeof summa, "%08lld", static_cast<long long>(tiedot.sentit));
   numerot = std::string(rf ? "5" : "4") + iban.substr(2) + summa + viiteosa + pvm;
   return nullptr;

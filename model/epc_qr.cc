@@ -50,7 +50,7 @@ const char* epc_qr_teksti(const cTilisiirronTiedot& tiedot, std::string& sisalto
 
   std::string summa;
   if (tiedot.sentit > 0) {
-    char s[24];
+    char s[48];
     std::snprintf(s, sizeof s, "EUR%lld.%02lld", static_cast<long long>(tiedot.sentit / 100),
                   static_cast<long long>(tiedot.sentit % 100));
     summa = s;

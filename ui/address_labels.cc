@@ -33,6 +33,10 @@ std::string tarra_arkkien_nimet() {
 cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
                            const std::vector<cOsoitetarra>& tarrat) {
   cPdfTulos tulos;
+  if (tarrat.empty()) {
+    tulos.virhe = "Ei yhtään osoitetarraa tehtäväksi"_l1;
+    return tulos;
+  }
   pdf::Document doc(polku);
   tulos.virhe = doc.open_error();
   if (!tulos.virhe.empty()) return tulos;
@@ -53,7 +57,7 @@ cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
     if (!pdf::draw_fitted(doc, laatikko, teksti, TYYLI))
       tulos.huomautukset.push_back({i, false, "Nimi ja osoite eivät mahdu tarraan"_l1});
   }
-  if (!tarrat.empty()) doc.next_page();
+  doc.next_page();
   tulos.sivuja = doc.pages();
   tulos.virhe = doc.finish();
   return tulos;

@@ -33,6 +33,7 @@ struct cOsoitetarra {
 // Writes the labels in the order given (the caller sorts them) onto as
 // many sheets as they need into the PDF file polku. A label whose address
 // does not fit even wrapped in small type is left empty and named in
-// huomautukset (kirje: its index).
+// huomautukset (kirje: its index). With no labels nothing is written and
+// virhe says so.
 cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
                            const std::vector<cOsoitetarra>& tarrat);

@@ -186,6 +186,10 @@ bool kirjeen_sivu(const pdf::Document& doc, const cMaksukirje& k, std::size_t in
 
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet) {
   cPdfTulos tulos;
+  if (kirjeet.empty()) {
+    tulos.virhe = "Ei yhtään kirjettä tehtäväksi"_l1;
+    return tulos;
+  }
   pdf::Document doc(polku);
   tulos.virhe = doc.open_error();
   if (!tulos.virhe.empty()) return tulos;

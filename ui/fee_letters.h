@@ -55,5 +55,8 @@ struct cPdfTulos {
 // Writes a page for each letter, in the order given, into the PDF file
 // polku (replacing it). A letter whose address or text does not fit, or
 // whose template is wrong, gets no page; one without a barcode or a QR code
-// gets its page without it; either way it is named in huomautukset.
+// gets its page without it; either way it is named in huomautukset. With
+// no letters nothing is written and virhe says so; when no letter could be
+// made, the file holds one empty page (a PDF has at least one) and sivuja
+// is 0.
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet);

@@ -72,6 +72,8 @@ TEST_F(AddressLabelsTest, SheetsByNameAndLongNamesKeptInTheirLabel) {
   EXPECT_EQ(arkki->korkeus, 37);
   ASSERT_NE(tarra_arkki("2x7"), nullptr);
   EXPECT_EQ(tarra_arkki("2x7")->leveys, 99.1);
+  EXPECT_NE(tee_osoitetarrat(kansio_.path("tyhja.pdf"), *arkki, {}).virhe, "");
+  EXPECT_TRUE(kansio_.entries().empty()) << "no file without labels";
 
   std::vector<cOsoitetarra> t = tarrat(3);
   t[1].nimi = csv::ohjelman_tekstiksi("Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi");

@@ -177,6 +177,9 @@ TEST_F(FeeLettersTest, ALetterThatCannotBeMadeIsNamedAndTheOthersStillAre) {
   kirjeet[2].pohja = "Hyv\xE4 {jasen}";             // a misspelt place
   kirjeet[3].katuosoite = std::string(60, 'x') + std::string(40, '\n');  // does not fit the window
 
+  EXPECT_NE(tee_maksukirjeet(kansio_.path("tyhja.pdf"), {}).virhe, "");
+  EXPECT_TRUE(kansio_.entries().empty()) << "no file without letters";
+
   const std::string pdf = kansio_.path("osa.pdf");
   const cPdfTulos tulos = tee_maksukirjeet(pdf, kirjeet);
   ASSERT_EQ(tulos.virhe, "");

@@ -10,6 +10,11 @@
 #include "common/temp_folder.h"
 #include "ui/pdf_codes.h"
 
+// fontconfig, under pango, keeps its configuration and font cache for the
+// life of the process and leaves blocks that LeakSanitizer cannot reach
+// from anything; only allocations made inside fontconfig are let pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // The size in points and the line count pango laid the text out with.
