@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   const cAika suuri = ajo(10000, kansio);
   if (pieni.seinakello < 0 || suuri.seinakello < 0) return 2;
   std::printf("| letters | s | CPU s | ms per letter |\n|---:|---:|---:|---:|\n");
-  std::printf("| 1000 | %.2f | %.2f | %.3f |\n", pieni.seinakello, pieni.suoritin, pieni.seinakello);
+  std::printf("| 1000 | %.2f | %.2f | %.3f |\n", pieni.seinakello, pieni.suoritin,
+              pieni.seinakello);
   std::printf("| 10000 | %.2f | %.2f | %.3f |\n", suuri.seinakello, suuri.suoritin,
               suuri.seinakello / 10);
   const double kasvu = suuri.seinakello / pieni.seinakello;

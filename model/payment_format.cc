@@ -53,7 +53,9 @@ bool on_rf_viite(std::string_view viite) {
          std::toupper(static_cast<unsigned char>(viite[1])) == 'F';
 }
 
-std::string iban_ryhmiteltyna(std::string_view iban) { return ryhmina(ilman_valeja(iban), 4, false); }
+std::string iban_ryhmiteltyna(std::string_view iban) {
+  return ryhmina(ilman_valeja(iban), 4, false);
+}
 
 std::string viite_ryhmiteltyna(std::string_view viite) {
   const std::string s = ilman_valeja(viite);
@@ -66,8 +68,8 @@ std::string viite_ryhmiteltyna(std::string_view viite) {
 
 std::string euroina(std::int64_t sentit) {
   std::string ulos = sentit < 0 ? "-" : "";
-  const std::uint64_t maara = sentit < 0 ? 0 - static_cast<std::uint64_t>(sentit)
-                                          : static_cast<std::uint64_t>(sentit);
+  const std::uint64_t maara =
+      sentit < 0 ? 0 - static_cast<std::uint64_t>(sentit) : static_cast<std::uint64_t>(sentit);
   const std::string eurot = std::to_string(maara / 100);
   for (std::size_t i = 0; i < eurot.size(); ++i) {
     if (i > 0 && (eurot.size() - i) % 3 == 0) ulos += NBSP;

@@ -1,7 +1,6 @@
 // Address labels laid out sheet by sheet.
 #include "ui/address_labels.h"
 
-#include "model/payment_format.h"
 #include "ui/pdf_page.h"
 #include "util/latin1.h"
 
@@ -49,9 +48,8 @@ cPdfTulos tee_osoitetarrat(const std::string& polku, const cTarraArkki& arkki,
     const double x = arkki.vasen + static_cast<double>(paikka % arkki.sarakkeita) * arkki.vaakavali;
     const double y = arkki.yla + static_cast<double>(paikka / arkki.sarakkeita) * arkki.pystyvali;
     const cOsoitetarra& t = tarrat[i];
-    std::string teksti = utf8_tekstina(t.nimi);
-    if (!t.katuosoite.empty()) teksti += "\n" + utf8_tekstina(t.katuosoite);
-    teksti += "\n" + utf8_tekstina(t.postinumero) + "  " + utf8_tekstina(t.postitoimipaikka);
+    const std::string teksti =
+        osoitteen_rivit(t.nimi, t.katuosoite, t.postinumero, t.postitoimipaikka);
     const pdf::Box laatikko = pdf::mm_box(x + REUNA_X, y + REUNA_Y, arkki.leveys - 2 * REUNA_X,
                                           arkki.korkeus - 2 * REUNA_Y);
     if (!pdf::draw_fitted(doc, laatikko, teksti, TYYLI))

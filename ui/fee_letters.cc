@@ -10,8 +10,8 @@
 #include "util/latin1.h"
 
 namespace {
-using pdf::mm_box;
 using pdf::MM;
+using pdf::mm_box;
 
 // The page's boxes, in millimetres from the top left corner.
 constexpr pdf::Box KERHO = mm_box(20, 15, 110, 14);
@@ -25,7 +25,8 @@ constexpr double MAKSU_X = 20, MAKSU_Y = 190, MAKSU_LEVEYS = 170;
 constexpr double RIVIN_KORKEUS = 10;
 constexpr double ARVO_X = 58, QR_X = 148;
 constexpr double QR_SIVU = 38;
-// The barcode: 105 mm with its quiet zones, 10 mm high, its digits above.
+// The barcode: bars 93 mm wide and 10 mm high with 6 mm of quiet zone on
+// either side, 105 mm in all; its digits above it.
 constexpr double NUMEROT_Y = 267;
 constexpr pdf::Box VIIVAT = mm_box(26, 272, 93, 10);
 
@@ -36,8 +37,12 @@ constexpr pdf::Fit ARVON_TYYLI{10, 6, true};
 constexpr pdf::Fit OTSAKKEEN_TYYLI{7, 5};
 
 // The boxes of a payment row's label and value, the row beginning at y.
-pdf::Box otsakkeen_laatikko(double y) { return mm_box(MAKSU_X + 1.2, y + 0.8, ARVO_X - MAKSU_X - 2.4, 4); }
-pdf::Box arvon_laatikko(double y) { return mm_box(ARVO_X + 2, y + 3.5, QR_X - ARVO_X - 4, RIVIN_KORKEUS - 4); }
+pdf::Box otsakkeen_laatikko(double y) {
+  return mm_box(MAKSU_X + 1.2, y + 0.8, ARVO_X - MAKSU_X - 2.4, 4);
+}
+pdf::Box arvon_laatikko(double y) {
+  return mm_box(ARVO_X + 2, y + 3.5, QR_X - ARVO_X - 4, RIVIN_KORKEUS - 4);
+}
 
 struct cMaksurivi {
   const char* otsake;
@@ -45,17 +50,12 @@ struct cMaksurivi {
 };
 
 // The sum this letter asks for.
-std::int64_t maksettava(const cMaksukirje& k) { return k.muistutus ? k.maksamatta_sentit : k.summa_sentit; }
+std::int64_t maksettava(const cMaksukirje& k) {
+  return k.muistutus ? k.maksamatta_sentit : k.summa_sentit;
+}
 
 // The reference the letter prints and the codes carry.
 const std::string& viite(const cMaksukirje& k) { return k.rf_viite.empty() ? k.viite : k.rf_viite; }
-
-std::string osoite(const cMaksukirje& k) {
-  std::string s = utf8_tekstina(k.nimi);
-  if (!k.katuosoite.empty()) s += "\n" + utf8_tekstina(k.katuosoite);
-  s += "\n" + utf8_tekstina(k.postinumero) + "  " + utf8_tekstina(k.postitoimipaikka);
-  return s;
-}
 
 // The text with no-break spaces for its spaces, so that a line never
 // breaks inside a reference.
@@ -79,7 +79,8 @@ std::string leipateksti(const cMaksukirje& k, std::string& virhe) {
       {"saaja", utf8_tekstina(k.saaja)},
       {"pvm", paivana(k.paivays)},
   };
-  const std::string pohja = k.pohja.empty() ? std::string(oletuspohja(k.muistutus)) : utf8_tekstina(k.pohja);
+  const std::string pohja =
+      k.pohja.empty() ? std::string(oletuspohja(k.muistutus)) : utf8_tekstina(k.pohja);
   return tayta_pohja(pohja, arvot, virhe);
 }
 
@@ -134,8 +135,8 @@ bool maksulaatikko(const pdf::Document& doc, const cMaksukirje& k, std::size_t i
     piirto_virhe = pdf::draw_qr(cr, (QR_X + (MAKSU_X + MAKSU_LEVEYS - QR_X - QR_SIVU) / 2) * MM,
                                 (MAKSU_Y + 4) * MM, QR_SIVU * MM, qr);
   if (syy != nullptr || !piirto_virhe.empty())
-    huomautukset.push_back({indeksi, true,
-                            "Ei QR-koodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
+    huomautukset.push_back(
+        {indeksi, true, "Ei QR-koodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
   else
     pdf::draw_line(doc, (QR_X + 4) * MM, (MAKSU_Y + 4 + QR_SIVU + 1) * MM, "Maksa QR-koodilla", 7);
   return true;
@@ -150,8 +151,8 @@ void viivakoodi(const pdf::Document& doc, const cMaksukirje& k, std::size_t inde
   std::string piirto_virhe;
   if (syy == nullptr) piirto_virhe = pdf::draw_code128(cr, VIIVAT, numerot);
   if (syy != nullptr || !piirto_virhe.empty()) {
-    huomautukset.push_back({indeksi, true,
-                            "Ei pankkiviivakoodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
+    huomautukset.push_back(
+        {indeksi, true, "Ei pankkiviivakoodia: "_l1 + (syy ? std::string(syy) : piirto_virhe)});
     return;
   }
   pdf::draw_line(doc, VIIVAT.x, NUMEROT_Y * MM, numerot, 8);
@@ -164,10 +165,12 @@ bool kirjeen_sivu(const pdf::Document& doc, const cMaksukirje& k, std::size_t in
   const std::string teksti = leipateksti(k, virhe);
   if (!virhe.empty()) return false;
   pdf::FittedText kerho = pdf::fit_text(doc, KERHO, utf8_tekstina(k.kerho), KERHON_TYYLI);
-  pdf::FittedText vastaanottaja = pdf::fit_text(doc, OSOITE, osoite(k), OSOITTEEN_TYYLI);
+  pdf::FittedText vastaanottaja = pdf::fit_text(
+      doc, OSOITE, osoitteen_rivit(k.nimi, k.katuosoite, k.postinumero, k.postitoimipaikka),
+      OSOITTEEN_TYYLI);
   pdf::FittedText leipa = pdf::fit_text(doc, TEKSTI, teksti, TEKSTIN_TYYLI);
   if (!kerho || !vastaanottaja || !leipa) {
-    virhe = !kerho ? "Kerhon nimi ei mahdu kirjeeseen"_l1
+    virhe = !kerho           ? "Kerhon nimi ei mahdu kirjeeseen"_l1
             : !vastaanottaja ? "Nimi ja osoite eivät mahdu ikkunaan"_l1
                              : "Kirjeen teksti ei mahdu sivulle"_l1;
     return false;
@@ -183,6 +186,13 @@ bool kirjeen_sivu(const pdf::Document& doc, const cMaksukirje& k, std::size_t in
   return true;
 }
 }  // namespace
+
+std::string osoitteen_rivit(const std::string& nimi, const std::string& katuosoite,
+                            const std::string& postinumero, const std::string& postitoimipaikka) {
+  std::string s = utf8_tekstina(nimi);
+  if (!katuosoite.empty()) s += "\n" + utf8_tekstina(katuosoite);
+  return s + "\n" + utf8_tekstina(postinumero) + "  " + utf8_tekstina(postitoimipaikka);
+}
 
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet) {
   cPdfTulos tulos;

@@ -19,13 +19,13 @@
 
 // One letter. The texts are program texts, as the register holds them.
 struct cMaksukirje {
-  std::string kerho;   // the club's name
-  std::string saaja;   // the payee's name
-  std::string iban;    // the payee's account
-  std::string bic;     // the payee's bank's BIC (may be empty)
-  std::string viite;   // the member's national reference
-  std::string rf_viite;  // the same in RF form, or empty when letters use the national one
-  std::int64_t summa_sentit = 0;       // the year's fee
+  std::string kerho;              // the club's name
+  std::string saaja;              // the payee's name
+  std::string iban;               // the payee's account
+  std::string bic;                // the payee's bank's BIC (may be empty)
+  std::string viite;              // the member's national reference
+  std::string rf_viite;           // the same in RF form, or empty when letters use the national one
+  std::int64_t summa_sentit = 0;  // the year's fee
   std::int64_t maksamatta_sentit = 0;  // what is still owed
   int vuosi = 0;                       // the fee year
   cPvm erapaiva{0, 0, 0};              // the due date
@@ -51,6 +51,11 @@ struct cPdfTulos {
   int sivuja = 0;
   std::vector<cKirjeenHuomautus> huomautukset;
 };
+
+// The address as it is printed (UTF-8): the name, the street address when
+// there is one, and the postal code and post office on one line.
+std::string osoitteen_rivit(const std::string& nimi, const std::string& katuosoite,
+                            const std::string& postinumero, const std::string& postitoimipaikka);
 
 // Writes a page for each letter, in the order given, into the PDF file
 // polku (replacing it). A letter whose address or text does not fit, or

@@ -28,8 +28,9 @@ ZintPtr encode_code128(const std::string& text, std::string& error) {
   }
   symbol->symbology = BARCODE_CODE128;
   symbol->show_hrt = 0;
-  const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int result =
+      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
   if (result >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR) {
     error = std::string("zint: ") + symbol->errtxt;
     return nullptr;
@@ -39,9 +40,9 @@ ZintPtr encode_code128(const std::string& text, std::string& error) {
 }  // namespace
 
 std::string draw_qr(cairo_t* cr, double x, double y, double side, const std::string& bytes) {
-  std::unique_ptr<QRcode, QrFree> code(QRcode_encodeData(
-      static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-      QR_ECLEVEL_M));
+  std::unique_ptr<QRcode, QrFree> code(
+      QRcode_encodeData(static_cast<int>(bytes.size()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_M));
   if (!code) return "libqrencode could not encode the text";
   if (code->version > LARGEST_QR_VERSION) return "the text needs a QR code larger than version 13";
   const int width = code->width;

@@ -19,7 +19,9 @@ struct Box {
   double x, y, w, h;
 };
 // A box given in millimetres.
-constexpr Box mm_box(double x, double y, double w, double h) { return {x * MM, y * MM, w * MM, h * MM}; }
+constexpr Box mm_box(double x, double y, double w, double h) {
+  return {x * MM, y * MM, w * MM, h * MM};
+}
 
 // A PDF file of A4 pages being drawn; finished (written out) and freed
 // when it goes out of scope, or earlier by finish().

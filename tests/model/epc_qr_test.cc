@@ -19,7 +19,8 @@ const TekstiCase TEKSTIT[] = {
     {{"NDEAFIHH", "Esimerkkiyhdistys ry", "FI2112345600000785", 3000, "RF111232"},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nEsimerkkiyhdistys ry\nFI2112345600000785\nEUR30.00\n\nRF111232"},
     // Printed forms are given in machine form; cents; Finnish letters in UTF-8.
-    {{"ndeafihh", "Kettulan kerho ry"_l1, "FI79 4405 2020 0360 82", 488315, "RF09 8685 1625 9619 897"},
+    {{"ndeafihh", "Kettulan kerho ry"_l1, "FI79 4405 2020 0360 82", 488315,
+      "RF09 8685 1625 9619 897"},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nKettulan kerho ry\nFI7944052020036082\nEUR4883.15\n\n"
      "RF09868516259619897"},
     {{"OKOYFIHH", "Vähäjärven Äijät ry"_l1, "FI2112345600000785", 5, "RF111232"},
@@ -29,8 +30,7 @@ const TekstiCase TEKSTIT[] = {
     {{"NDEAFIHH", "Kerho", "FI2112345600000785", 2500, "12 34561"},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nKerho\nFI2112345600000785\nEUR25.00\n\n\n1234561"},
     // No BIC, no sum, no reference: the trailing empty lines are left out.
-    {{"", "Kerho", "FI2112345600000785", 0, ""},
-     "BCD\n002\n1\nSCT\n\nKerho\nFI2112345600000785"},
+    {{"", "Kerho", "FI2112345600000785", 0, ""}, "BCD\n002\n1\nSCT\n\nKerho\nFI2112345600000785"},
     // The largest sum.
     {{"NDEAFIHH", "Kerho", "FI2112345600000785", 99999999999, "RF111232"},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nKerho\nFI2112345600000785\nEUR999999999.99\n\nRF111232"},

@@ -33,10 +33,20 @@ TEST(PaymentFormatTest, EurosDatesAndUtf8) {
     std::int64_t sentit;
     const char* teksti;
   } SUMMAT[] = {
-      {0, "0,00"},         {5, "0,05"},
-      {3000, "30,00"},     {488315, "4\xC2\xA0" "883,15"},
-      {99999999, "999\xC2\xA0" "999,99"},  {-1250, "-12,50"},
-      {100000000, "1\xC2\xA0" "000\xC2\xA0" "000,00"},
+      {0, "0,00"},
+      {5, "0,05"},
+      {3000, "30,00"},
+      {488315,
+       "4\xC2\xA0"
+       "883,15"},
+      {99999999,
+       "999\xC2\xA0"
+       "999,99"},
+      {-1250, "-12,50"},
+      {100000000,
+       "1\xC2\xA0"
+       "000\xC2\xA0"
+       "000,00"},
   };
   for (const auto& s : SUMMAT) EXPECT_EQ(euroina(s.sentit), s.teksti) << s.sentit;
 

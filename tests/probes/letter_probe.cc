@@ -37,7 +37,8 @@ cMaksukirje esimerkki(bool muistutus) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: letter_probe letters OUT.pdf [reminder|fee] [NAME] | labels OUT.pdf SHEET COUNT\n";
+    std::cerr << "usage: letter_probe letters OUT.pdf [reminder|fee] [NAME] | labels OUT.pdf SHEET "
+                 "COUNT\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -54,13 +55,15 @@ int main(int argc, char** argv) {
     }
     std::vector<cOsoitetarra> tarrat;
     for (int i = 0; i < std::atoi(argv[4]); ++i)
-      tarrat.push_back({"Kettu Äijä "_l1 + std::to_string(i + 1), "Kettukuja 6", "12345", "KETTULA"});
+      tarrat.push_back(
+          {"Kettu Äijä "_l1 + std::to_string(i + 1), "Kettukuja 6", "12345", "KETTULA"});
     tulos = tee_osoitetarrat(argv[2], *arkki, tarrat);
   } else {
     std::cerr << "unknown mode\n";
     return 2;
   }
-  for (const cKirjeenHuomautus& h : tulos.huomautukset) std::cerr << h.kirje << ": " << h.syy << "\n";
+  for (const cKirjeenHuomautus& h : tulos.huomautukset)
+    std::cerr << h.kirje << ": " << h.syy << "\n";
   if (!tulos.virhe.empty()) std::cerr << tulos.virhe << "\n";
   std::cout << tulos.sivuja << " pages\n";
   return tulos.virhe.empty() ? 0 : 1;

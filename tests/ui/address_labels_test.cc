@@ -27,7 +27,8 @@ std::string nimi(std::size_t i) { return "Jäsen " + std::to_string(1001 + i); }
 std::vector<cOsoitetarra> tarrat(std::size_t n) {
   std::vector<cOsoitetarra> t;
   for (std::size_t i = 0; i < n; ++i)
-    t.push_back({csv::ohjelman_tekstiksi(nimi(i)), "Kettukuja 6", std::to_string(10000 + i), "KETTULA"});
+    t.push_back(
+        {csv::ohjelman_tekstiksi(nimi(i)), "Kettukuja 6", std::to_string(10000 + i), "KETTULA"});
   return t;
 }
 
@@ -54,8 +55,10 @@ TEST_F(AddressLabelsTest, LabelsFillTheSheetsCellByCellInTheGivenOrder) {
     const std::size_t arkille = static_cast<std::size_t>(arkki->sarakkeita * arkki->riveja);
     for (std::size_t i = 0; i < c.tarroja; ++i) {
       const std::size_t paikka = i % arkille;
-      const double x = arkki->vasen + static_cast<double>(paikka % arkki->sarakkeita) * arkki->vaakavali;
-      const double y = arkki->yla + static_cast<double>(paikka / arkki->sarakkeita) * arkki->pystyvali;
+      const double x =
+          arkki->vasen + static_cast<double>(paikka % arkki->sarakkeita) * arkki->vaakavali;
+      const double y =
+          arkki->yla + static_cast<double>(paikka / arkki->sarakkeita) * arkki->pystyvali;
       const std::string solu = pdf_tools::page_text(pdf, static_cast<int>(i / arkille) + 1, x, y,
                                                     arkki->leveys, arkki->korkeus);
       EXPECT_EQ(solu, nimi(i) + " Kettukuja 6 " + std::to_string(10000 + i) + " KETTULA");
@@ -76,7 +79,8 @@ TEST_F(AddressLabelsTest, SheetsByNameAndLongNamesKeptInTheirLabel) {
   EXPECT_TRUE(kansio_.entries().empty()) << "no file without labels";
 
   std::vector<cOsoitetarra> t = tarrat(3);
-  t[1].nimi = csv::ohjelman_tekstiksi("Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi");
+  t[1].nimi =
+      csv::ohjelman_tekstiksi("Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi");
   t[2].katuosoite = std::string(30, 'x') + std::string(20, '\n');  // cannot fit
   const std::string pdf = kansio_.path("pitka.pdf");
   const cPdfTulos tulos = tee_osoitetarrat(pdf, *arkki, t);
@@ -89,8 +93,8 @@ TEST_F(AddressLabelsTest, SheetsByNameAndLongNamesKeptInTheirLabel) {
   const std::string solu = pdf_tools::page_text(pdf, 1, 70, 0.5, 70, 37);
   const std::string vasen = pdf_tools::page_text(pdf, 1, 0, 0.5, 70, 37);
   const std::string oikea = pdf_tools::page_text(pdf, 1, 140, 0.5, 70, 37);
-  for (const char* sana : {"Aleksanteri", "Maximilian", "Kettunen", "Hämäläinen", "Väätäinen", "von",
-                           "Vähäjärvi"}) {
+  for (const char* sana :
+       {"Aleksanteri", "Maximilian", "Kettunen", "Hämäläinen", "Väätäinen", "von", "Vähäjärvi"}) {
     EXPECT_NE(solu.find(sana), std::string::npos) << sana << " in " << solu;
     EXPECT_EQ(vasen.find(sana), std::string::npos) << sana;
   }

@@ -32,38 +32,86 @@ struct KirjeCase {
 };
 
 const KirjeCase KIRJEET[] = {
-    {"fee with cents (the published barcode)", "FI7944052020036082", "868516259619897", "", 488315, 0,
-     false, {12, 6, 2010},
+    {"fee with cents (the published barcode)",
+     "FI7944052020036082",
+     "868516259619897",
+     "",
+     488315,
+     0,
+     false,
+     {12, 6, 2010},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI7944052020036082\nEUR4883.15\n\n\n"
      "868516259619897",
-     "479440520200360820048831500000000868516259619897100612", "FI79 4405 2020 0360 82",
-     "86851 62596 19897", "4 883,15"},
-    {"RF reference (the published barcode)", "FI79 4405 2020 0360 82", "868516259619897",
-     "RF09868516259619897", 488315, 0, false, {12, 6, 2010},
+     "479440520200360820048831500000000868516259619897100612",
+     "FI79 4405 2020 0360 82",
+     "86851 62596 19897",
+     "4 883,15"},
+    {"RF reference (the published barcode)",
+     "FI79 4405 2020 0360 82",
+     "868516259619897",
+     "RF09868516259619897",
+     488315,
+     0,
+     false,
+     {12, 6, 2010},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI7944052020036082\nEUR4883.15\n\n"
      "RF09868516259619897",
-     "579440520200360820048831509000000868516259619897100612", "FI79 4405 2020 0360 82",
-     "RF09 8685 1625 9619 897", "4 883,15"},
-    {"reference with check digit 0", "FI2112345600000785", "20260040", "", 3000, 0, false,
+     "579440520200360820048831509000000868516259619897100612",
+     "FI79 4405 2020 0360 82",
+     "RF09 8685 1625 9619 897",
+     "4 883,15"},
+    {"reference with check digit 0",
+     "FI2112345600000785",
+     "20260040",
+     "",
+     3000,
+     0,
+     false,
      {31, 3, 2026},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI2112345600000785\nEUR30.00\n\n\n20260040",
-     "421123456000007850000300000000000000000020260040260331", "FI21 1234 5600 0007 85",
-     "202 60040", "30,00"},
-    {"the longest RF reference", "FI2112345600000785", "123456789012345678901",
-     "RF40123456789012345678901", 2550, 0, false, {15, 4, 2026},
+     "421123456000007850000300000000000000000020260040260331",
+     "FI21 1234 5600 0007 85",
+     "202 60040",
+     "30,00"},
+    {"the longest RF reference",
+     "FI2112345600000785",
+     "123456789012345678901",
+     "RF40123456789012345678901",
+     2550,
+     0,
+     false,
+     {15, 4, 2026},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI2112345600000785\nEUR25.50\n\n"
      "RF40123456789012345678901",
-     "521123456000007850000255040123456789012345678901260415", "FI21 1234 5600 0007 85",
-     "RF40 1234 5678 9012 3456 7890 1", "25,50"},
-    {"the largest sum a barcode holds", "FI2112345600000785", "1232", "", 99999999, 0, false,
+     "521123456000007850000255040123456789012345678901260415",
+     "FI21 1234 5600 0007 85",
+     "RF40 1234 5678 9012 3456 7890 1",
+     "25,50"},
+    {"the largest sum a barcode holds",
+     "FI2112345600000785",
+     "1232",
+     "",
+     99999999,
+     0,
+     false,
      {31, 12, 2026},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI2112345600000785\nEUR999999.99\n\n\n1232",
-     "421123456000007859999999900000000000000000001232261231", "FI21 1234 5600 0007 85", "1232",
+     "421123456000007859999999900000000000000000001232261231",
+     "FI21 1234 5600 0007 85",
+     "1232",
      "999 999,99"},
-    {"a reminder asks for what is still owed", "FI2112345600000785", "1232", "", 5000, 1250, true,
+    {"a reminder asks for what is still owed",
+     "FI2112345600000785",
+     "1232",
+     "",
+     5000,
+     1250,
+     true,
      {30, 4, 2026},
      "BCD\n002\n1\nSCT\nNDEAFIHH\nVähäjärven kerho ry\nFI2112345600000785\nEUR12.50\n\n\n1232",
-     "421123456000007850000125000000000000000000001232260430", "FI21 1234 5600 0007 85", "1232",
+     "421123456000007850000125000000000000000000001232260430",
+     "FI21 1234 5600 0007 85",
+     "1232",
      "12,50"},
 };
 
@@ -135,8 +183,8 @@ TEST_F(FeeLettersTest, AddressIsFittedInsideTheEnvelopeWindow) {
   } OSOITTEET[] = {
       {NIMI, {"Kettunen-Hämäläinen", "Äijä", "Öljynen"}},
       {"Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi af Ölkky",
-       {"Aleksanteri", "Maximilian", "Kettunen", "Hämäläinen", "Väätäinen", "von", "Vähäjärvi", "af",
-        "Ölkky"}},
+       {"Aleksanteri", "Maximilian", "Kettunen", "Hämäläinen", "Väätäinen", "von", "Vähäjärvi",
+        "af", "Ölkky"}},
   };
   std::vector<cMaksukirje> kirjeet;
   for (const auto& o : OSOITTEET) {
@@ -152,7 +200,8 @@ TEST_F(FeeLettersTest, AddressIsFittedInsideTheEnvelopeWindow) {
   for (int sivu = 1; sivu <= 2; ++sivu) {
     const auto& o = OSOITTEET[sivu - 1];
     std::vector<std::string> sanat = o.sanat;
-    for (const char* s : {"Pitkäjärventien", "sivupolku", "678", "12345", "KETTULA"}) sanat.push_back(s);
+    for (const char* s : {"Pitkäjärventien", "sivupolku", "678", "12345", "KETTULA"})
+      sanat.push_back(s);
     // The window (20, 45, 90 x 45 mm) holds every word; the page beside
     // and below it none.
     const std::string ikkuna = pdf_tools::page_text(pdf, sivu, 20, 45, 90, 45);
@@ -171,10 +220,11 @@ TEST_F(FeeLettersTest, AddressIsFittedInsideTheEnvelopeWindow) {
 
 TEST_F(FeeLettersTest, ALetterThatCannotBeMadeIsNamedAndTheOthersStillAre) {
   std::vector<cMaksukirje> kirjeet(5, kirje(KIRJEET[2]));
-  const char* const NIMET[] = {"Aalto Anna", "Berg Bertil", "Castr\xE9n Carl", "Dahl Doris", "Eklund Erik"};
+  const char* const NIMET[] = {"Aalto Anna", "Berg Bertil", "Castr\xE9n Carl", "Dahl Doris",
+                               "Eklund Erik"};
   for (std::size_t i = 0; i < kirjeet.size(); ++i) kirjeet[i].nimi = NIMET[i];
   kirjeet[1].iban = "SE4550000000058398257466";  // no barcode for a foreign account
-  kirjeet[2].pohja = "Hyv\xE4 {jasen}";             // a misspelt place
+  kirjeet[2].pohja = "Hyv\xE4 {jasen}";          // a misspelt place
   kirjeet[3].katuosoite = std::string(60, 'x') + std::string(40, '\n');  // does not fit the window
 
   EXPECT_NE(tee_maksukirjeet(kansio_.path("tyhja.pdf"), {}).virhe, "");
@@ -207,7 +257,8 @@ TEST_F(FeeLettersTest, ALetterThatCannotBeMadeIsNamedAndTheOthersStillAre) {
   EXPECT_NE(pdf_tools::page_text(pdf, 2).find("Berg Bertil"), std::string::npos);
   EXPECT_NE(pdf_tools::page_text(pdf, 3).find("Eklund Erik"), std::string::npos);
   const std::string kuva = pdf_tools::rendered_page(pdf, 2, kansio_.dir());
-  EXPECT_NE(pdf_tools::decoded(kuva, "qrcode").find("\nSE4550000000058398257466\n"), std::string::npos);
+  EXPECT_NE(pdf_tools::decoded(kuva, "qrcode").find("\nSE4550000000058398257466\n"),
+            std::string::npos);
   EXPECT_EQ(pdf_tools::decoded(kuva, "code128"), "");
 }
 

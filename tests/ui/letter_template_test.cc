@@ -12,7 +12,8 @@ TEST(LetterTemplateTest, PlacesAreFilledAndUnknownOnesRefused) {
     const char* pohja;
     const char* teksti;  // null: refused
   } CASES[] = {
-      {"Hyvä {nimi}, maksu {summa} € vuodelle {vuosi}.", "Hyvä Kettu Äijä, maksu 30,00 € vuodelle 2026."},
+      {"Hyvä {nimi}, maksu {summa} € vuodelle {vuosi}.",
+       "Hyvä Kettu Äijä, maksu 30,00 € vuodelle 2026."},
       {"{nimi}{nimi}", "Kettu ÄijäKettu Äijä"},
       {"{{nimi}} ja }}", "{nimi} ja }"},
       {"", ""},
@@ -35,10 +36,9 @@ TEST(LetterTemplateTest, PlacesAreFilledAndUnknownOnesRefused) {
 }
 
 TEST(LetterTemplateTest, BuiltInTemplatesNameKnownPlaces) {
-  const cPohjanArvot kaikki = {{"kerho", "K"},     {"nimi", "N"},       {"vuosi", "V"},
-                               {"summa", "S"},     {"maksamatta", "M"}, {"maksettava", "T"},
-                               {"erapaiva", "E"},  {"viite", "R"},      {"saaja", "P"},
-                               {"pvm", "D"}};
+  const cPohjanArvot kaikki = {
+      {"kerho", "K"},      {"nimi", "N"},     {"vuosi", "V"}, {"summa", "S"}, {"maksamatta", "M"},
+      {"maksettava", "T"}, {"erapaiva", "E"}, {"viite", "R"}, {"saaja", "P"}, {"pvm", "D"}};
   for (bool muistutus : {false, true}) {
     std::string virhe;
     const std::string teksti = tayta_pohja(oletuspohja(muistutus), kaikki, virhe);

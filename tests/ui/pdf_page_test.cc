@@ -47,7 +47,8 @@ TEST(FitTextTest, ShrinksFirstThenWrapsAndNeverLeavesTheBox) {
        "Revontulinen Ölkkylä Ärjänkoski",
        true, 6, 7.5, true},
       {"Kettu Äijä\nKettukuja 6\n12345 KETTULA", true, 11, 11, false},
-      {"Rivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi", false, 0, 0, false},
+      {"Rivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi\nRivi", false, 0, 0,
+       false},
   };
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.teksti);
@@ -57,8 +58,10 @@ TEST(FitTextTest, ShrinksFirstThenWrapsAndNeverLeavesTheBox) {
     const Asettelu a = asettelu(t);
     EXPECT_GE(a.koko, c.suurin);
     EXPECT_LE(a.koko, c.pienin);
-    const int omia_riveja = 1 + static_cast<int>(std::count(c.teksti, c.teksti + std::strlen(c.teksti), '\n'));
-    EXPECT_EQ(a.riveja > omia_riveja, c.rivitetty) << a.riveja << " lines in " << a.koko << " points";
+    const int omia_riveja =
+        1 + static_cast<int>(std::count(c.teksti, c.teksti + std::strlen(c.teksti), '\n'));
+    EXPECT_EQ(a.riveja > omia_riveja, c.rivitetty)
+        << a.riveja << " lines in " << a.koko << " points";
     PangoRectangle ink, logical;
     pango_layout_get_extents(t.get(), &ink, &logical);
     EXPECT_GE(ink.x, 0);
