@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -21,24 +22,6 @@ std::string ryhmina(std::string_view teksti, std::size_t koko, bool oikealta) {
   return ulos;
 }
 
-// Appends the UTF-8 bytes of c.
-void lisaa_utf8(std::string& ulos, char32_t c) {
-  if (c < 0x80) {
-    ulos += static_cast<char>(c);
-  } else if (c < 0x800) {
-    ulos += static_cast<char>(0xC0 | (c >> 6));
-    ulos += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    ulos += static_cast<char>(0xE0 | (c >> 12));
-    ulos += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    ulos += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    ulos += static_cast<char>(0xF0 | (c >> 18));
-    ulos += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    ulos += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    ulos += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 }  // namespace
 
 std::string ilman_valeja(std::string_view teksti) {
@@ -88,6 +71,6 @@ std::string paivana(const cPvm& pvm) {
 std::string utf8_tekstina(std::string_view teksti) {
   std::string ulos;
   ulos.reserve(teksti.size() + 8);
-  for (char c : teksti) lisaa_utf8(ulos, tekstin_merkki(static_cast<unsigned char>(c)));
+  for (char c : teksti) platform::append_utf8(tekstin_merkki(static_cast<unsigned char>(c)), ulos);
   return ulos;
 }

@@ -9,7 +9,7 @@
 
 #include "ui/address_labels.h"
 #include "ui/fee_letters.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   cPdfTulos tulos;
   if (mode == "letters") {
     cMaksukirje k = esimerkki(argc > 3 && std::string(argv[3]) == "reminder");
-    if (argc > 4) k.nimi = csv::ohjelman_tekstiksi(argv[4]);
+    if (argc > 4) k.nimi = encoding::program_text(argv[4]);
     tulos = tee_maksukirjeet(argv[2], {k});
   } else if (mode == "labels" && argc == 5) {
     const cTarraArkki* arkki = tarra_arkki(argv[3]);

@@ -9,7 +9,7 @@
 
 #include "common/temp_folder.h"
 #include "ui/pdf_tools.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<cOsoitetarra> tarrat(std::size_t n) {
   std::vector<cOsoitetarra> t;
   for (std::size_t i = 0; i < n; ++i)
     t.push_back(
-        {csv::ohjelman_tekstiksi(nimi(i)), "Kettukuja 6", std::to_string(10000 + i), "KETTULA"});
+        {encoding::program_text(nimi(i)), "Kettukuja 6", std::to_string(10000 + i), "KETTULA"});
   return t;
 }
 
@@ -80,7 +80,7 @@ TEST_F(AddressLabelsTest, SheetsByNameAndLongNamesKeptInTheirLabel) {
 
   std::vector<cOsoitetarra> t = tarrat(3);
   t[1].nimi =
-      csv::ohjelman_tekstiksi("Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi");
+      encoding::program_text("Aleksanteri Maximilian Kettunen Hämäläinen Väätäinen von Vähäjärvi");
   t[2].katuosoite = std::string(30, 'x') + std::string(20, '\n');  // cannot fit
   const std::string pdf = kansio_.path("pitka.pdf");
   const cPdfTulos tulos = tee_osoitetarrat(pdf, *arkki, t);

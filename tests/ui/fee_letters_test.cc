@@ -10,7 +10,7 @@
 
 #include "common/temp_folder.h"
 #include "ui/pdf_tools.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 
 namespace {
@@ -189,7 +189,7 @@ TEST_F(FeeLettersTest, AddressIsFittedInsideTheEnvelopeWindow) {
   std::vector<cMaksukirje> kirjeet;
   for (const auto& o : OSOITTEET) {
     cMaksukirje k = kirje(KIRJEET[2]);
-    k.nimi = csv::ohjelman_tekstiksi(o.nimi);
+    k.nimi = encoding::program_text(o.nimi);
     k.katuosoite = "Pitkäjärventien kaukaisin sivupolku 123 B 45 as. 678"_l1;
     kirjeet.push_back(k);
   }
