@@ -150,6 +150,7 @@ template <>
 struct cLukulaji<int> {
   static constexpr const char* nimi = "t_int";
   static constexpr cMuunnos normalisoija = t_int;
+  static constexpr bool pilkku_pisteeksi = false;
   // Only digits are left; jono_intiksi holds a number beyond the int range
   // at the largest int.
   static int lue(const char* s) { return jono_intiksi(s, "%d"); }
@@ -160,6 +161,7 @@ template <>
 struct cLukulaji<double> {
   static constexpr const char* nimi = "t_double";
   static constexpr cMuunnos normalisoija = t_double;
+  static constexpr bool pilkku_pisteeksi = true;
   static double lue(const char* s) { return jono_doubleksi(s, "%lf"); }
   static char* kirjoita(char* buf, int koko, double d) {
     return double_jonoksi(buf, koko, d, "%4.2lf");
@@ -171,6 +173,15 @@ struct cLukulaji<double> {
 template <typename T>
 cTarkistusTulos cLukuKentta<T>::aseta(const char* s) {
   char buf[LUKU_PUSKURI];
+  // The typed text the normalised one is compared with: a decimal comma
+  // of a money amount counts as its point, not as a dropped character.
+  std::string syote;
+  if (cLukulaji<T>::pilkku_pisteeksi && s && std::strchr(s, ',')) {
+    syote = s;
+    for (char& c : syote)
+      if (c == ',') c = '.';
+    s = syote.c_str();
+  }
   const int muutettu = puhdista_muuntaen(buf, sizeof buf, s, cLukulaji<T>::normalisoija, nullptr);
   luku = cLukulaji<T>::lue(buf);
   return muutettu ? cTarkistusTulos(TT_VIRHE, laittomia()) : cTarkistusTulos(TT_OK);

@@ -61,8 +61,8 @@ std::ostream& operator<<(std::ostream& os, const cKentta& kentta);
 // A number of type T. cIntKentta is a 32-bit integer, cDoubleKentta a money
 // amount; for both "" stands for TYHJA_ARVO and "==" for YHTASUURUUS_ARVO.
 //
-// aseta keeps the kind's characters (the digits, for a money amount also '.';
-// at most 29 characters) and answers code 2 "Laittomia merkkejä!" when
+// aseta keeps the kind's characters (the digits, for a money amount also '.',
+// a decimal comma read as '.'; at most 29 characters) and answers code 2 "Laittomia merkkejä!" when
 // anything else was dropped; the number read is stored in every case. A digit
 // string beyond the int range is stored as the largest int.
 template <typename T>

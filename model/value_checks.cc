@@ -99,7 +99,12 @@ char* suodata(char* s, const cSallitut& sallitut) {
 
 char* t_int(char* s) { return suodata(s, kIntMerkit); }
 char* t_postinumero(char* s) { return t_int(s); }
-char* t_double(char* s) { return suodata(s, kDoubleMerkit); }
+// A decimal comma is the decimal point: "25,50" is 25.50, not 2550.
+char* t_double(char* s) {
+  if (!s) return tyhja_teksti();
+  for (char* p = std::strchr(s, ','); p; p = std::strchr(p + 1, ',')) *p = '.';
+  return suodata(s, kDoubleMerkit);
+}
 // A '+' that begins the number (only blanks before it) is the international
 // call prefix and stays; anywhere else it goes like any other character.
 char* t_puh(char* s) {

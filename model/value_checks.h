@@ -9,7 +9,7 @@ constexpr int YHTASUURUUS_ARVO = -2147483646;  // text "=="
 // Normalisers: change the NUL-terminated buffer in place and return it.
 char* t_int(char* s);          // keeps only "0123456789"
 char* t_postinumero(char* s);  // keeps only "0123456789" (same as t_int)
-char* t_double(char* s);       // keeps only "0123456789."
+char* t_double(char* s);       // a ',' becomes '.', then keeps only "0123456789."
 char* t_puh(char* s);          // keeps only "0123456789- ", and a '+' that begins the number
 char* t_hetu(char* s);         // upper case, then identity-code characters and "A+-"
 

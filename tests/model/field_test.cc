@@ -63,7 +63,10 @@ const AsetaCase ASETA_CASES[] = {
     {"int", "2147483648", "2147483647", TT_OK, ""},
     {"int", "99999999999999999999999999999", "2147483647", TT_OK, ""},
     // Doubles: digits and '.', text form "%4.2lf".
-    {"double", "12,5", "125.00", TT_VIRHE, LAITTOMIA},
+    // A decimal comma is the point; other characters are still dropped.
+    {"double", "12,5", "12.50", TT_OK, ""},
+    {"double", "25,50", "25.50", TT_OK, ""},
+    {"double", "25,50 mk", "25.50", TT_VIRHE, LAITTOMIA},
     {"double", "1.2.3", "1.20", TT_OK, ""},
     {"double", "50", "50.00", TT_OK, ""},
     {"double", ".5", "0.50", TT_OK, ""},

@@ -22,7 +22,7 @@ TEST(Normalisoijat, KeepOnlyTheirCharacters) {
   const Tapaus tapaukset[] = {
       {t_int, "t_int", "1 2a3.4-", "1234"},
       {t_postinumero, "t_postinumero", "FI-00100 Hki", "00100"},
-      {t_double, "t_double", "12,50 mk", "1250"},
+      {t_double, "t_double", "12,50 mk", "12.50"},
       {t_double, "t_double", " 7.5e3", "7.53"},
       {t_puh, "t_puh", "(09) 123-45", "09 123-45"},
       // A '+' stays only where it begins the number.
