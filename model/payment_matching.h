@@ -1,0 +1,66 @@
+#pragma once
+// What importing a bank file's payments would do: each payment classified
+// against the members' fees and paid amounts and the ledger's records.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/bank_payment.h"
+#include "model/fee_ledger.h"
+
+// A member as the matching sees it.
+struct cMaksajaJasen {
+  std::int64_t id = 0;
+  std::int64_t maksu = 0;     // the fee, cents
+  std::int64_t maksettu = 0;  // paid so far, cents
+};
+
+enum class cMaksunLuokka {
+  TAYSI,              // pays the fee in full (with what was paid before)
+  OSA,                // leaves something owed
+  YLI,                // pays more than the fee
+  TUNTEMATON_VIITE,   // a reference that matches no member (a wrong check digit too)
+  EI_VIITETTA,        // no reference: to be entered by hand
+  VELOITUS,           // a debit of the account
+  PERUUTUS,           // takes back a payment recorded earlier (or earlier in the file)
+  TUNTEMATON_PERUUTUS,  // a reversal of nothing recorded
+  JO_KIRJATTU,        // the same archive id and place are already in the ledger
+  MUU_VALUUTTA,       // not in euros
+  MUU_TILI,           // to another account than the ledger's
+  EI_SUMMAA,          // an amount of zero
+};
+constexpr int MAKSUN_LUOKKIA = 12;
+
+struct cLuokiteltuMaksu {
+  cMaksunLuokka luokka;
+  std::int64_t jasen = 0;  // the member concerned; 0 for none
+};
+
+struct cEsikatselu {
+  // One for each payment, in the same order.
+  std::vector<cLuokiteltuMaksu> maksut;
+  // The count of each class, by its number.
+  long lkm[MAKSUN_LUOKKIA] = {};
+  // What recording would add to the members' paid amounts.
+  std::int64_t kirjattava_summa = 0;
+  // The same archive id and place twice in the file: the file is refused,
+  // and this names the line of the second.
+  bool kaksoismaksu = false;
+  long kaksoismaksun_rivi = 0;
+  std::string kaksoismaksun_tunnus;
+  // How many would be recorded (the three paid classes and the reversals).
+  long kirjattavia() const;
+};
+
+// Classifies maksut in order. The reference is read as a national
+// reference (spaces and leading zeros allowed) or an RF reference of one; a
+// reference whose check fails is unmatched, never taken for a similar one.
+// A payment is first checked for what keeps it from being recorded, in
+// this order: the same archive id, place and direction earlier in the file
+// (an error of the file), another currency, another account (when both the
+// payment and the ledger name one), an archive id and place the ledger has,
+// a reversal, a debit, a zero amount, no reference, an unknown reference;
+// then full, partly or over, counting what the file's earlier payments to the
+// same member add. jasenet need not be sorted.
+cEsikatselu luokittele_maksut(const std::vector<cPankkimaksu>& maksut,
+                              const std::vector<cMaksajaJasen>& jasenet, const cMaksukirja& kirja);

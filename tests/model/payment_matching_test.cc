@@ -1,0 +1,100 @@
+// Classifying a bank file's payments against the members and the ledger.
+#include "model/payment_matching.h"
+
+#include <gtest/gtest.h>
+
+#include "model/reference.h"
+
+namespace {
+
+using L = cMaksunLuokka;
+
+cPankkimaksu maksu(const std::string& viite, std::int64_t senttia, const std::string& arkisto, int paikka = 1) {
+  cPankkimaksu p;
+  p.viite = viite;
+  p.senttia = senttia;
+  p.arkistotunnus = arkisto;
+  p.paikka = paikka;
+  p.tili = "FI2112345600000785";
+  return p;
+}
+
+TEST(Luokittelu, EachPaymentGetsItsClass) {
+  // Members 1 (fee 30, nothing paid), 2 (fee 30, 10 paid), 301 (fee 40).
+  const std::vector<cMaksajaJasen> jasenet = {{1, 3000, 0}, {2, 3000, 1000}, {301, 4000, 0}};
+  cMaksukirja kirja;
+  kirja.asetukset.iban = "FI2112345600000785";
+  kirja.maksut = {{2, 1000, 20260101, cMaksunLaji::PANKKI, "VANHA", 1}};
+
+  struct Tapaus {
+    cPankkimaksu p;
+    L luokka;
+    std::int64_t jasen;
+  };
+  auto muutettu = [](cPankkimaksu p, auto f) {
+    f(p);
+    return p;
+  };
+  const Tapaus tapaukset[] = {
+      {maksu("10016", 3000, "A1"), L::TAYSI, 1},
+      {maksu("00000000000000010029", 1000, "A2"), L::OSA, 2},  // member 2: 10 + 10 of 30
+      {maksu("10 029", 2000, "A3"), L::YLI, 2},                 // then 20 more: over
+      {maksu(rf_viite("13013"), 4000, "A4"), L::TAYSI, 301},    // RF form
+      {maksu("13012", 4000, "A5"), L::TUNTEMATON_VIITE, 0},     // wrong check digit
+      {maksu("RF12 13013", 4000, "A6"), L::TUNTEMATON_VIITE, 0},  // wrong RF check
+      {maksu(jasenen_viite(77), 4000, "A7"), L::TUNTEMATON_VIITE, 0},  // nobody's id
+      {maksu("", 500, "A8"), L::EI_VIITETTA, 0},
+      {maksu("10016", 0, "A9"), L::EI_SUMMAA, 0},
+      {muutettu(maksu("10016", 100, "B1"), [](auto& p) { p.veloitus = true; }), L::VELOITUS, 0},
+      {muutettu(maksu("10016", 100, "B2"), [](auto& p) { p.valuutta = "SEK"; }), L::MUU_VALUUTTA, 0},
+      {muutettu(maksu("10016", 100, "B3"), [](auto& p) { p.tili = "FI4947300010416310"; }), L::MUU_TILI, 0},
+      // A KTL file gives the BBAN: the same account.
+      {muutettu(maksu("10016", 100, "B4"), [](auto& p) { p.tili = "12345600000785"; }), L::YLI, 1},
+      {maksu("10029", 1000, "VANHA"), L::JO_KIRJATTU, 2},
+      // A reversal of the ledger's payment, of one earlier in this file, of nothing.
+      {muutettu(maksu("10029", 1000, "VANHA"), [](auto& p) { p.peruutus = true; }), L::PERUUTUS, 2},
+      {muutettu(maksu("10016", 3000, "A1"), [](auto& p) { p.peruutus = true; }), L::PERUUTUS, 1},
+      {muutettu(maksu("10016", 3000, "C9"), [](auto& p) { p.peruutus = true; }), L::TUNTEMATON_PERUUTUS, 0},
+      // The transactions of one batch share the entry's id: the place tells them apart.
+      {maksu("13013", 100, "A4", 2), L::YLI, 301},
+  };
+  std::vector<cPankkimaksu> maksut;
+  for (const Tapaus& t : tapaukset) maksut.push_back(t.p);
+  const cEsikatselu e = luokittele_maksut(maksut, jasenet, kirja);
+  ASSERT_EQ(e.maksut.size(), maksut.size());
+  EXPECT_FALSE(e.kaksoismaksu);
+  long lkm[MAKSUN_LUOKKIA] = {};
+  for (std::size_t i = 0; i < maksut.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(e.maksut[i].luokka, tapaukset[i].luokka);
+    EXPECT_EQ(e.maksut[i].jasen, tapaukset[i].jasen);
+    ++lkm[static_cast<int>(tapaukset[i].luokka)];
+  }
+  for (int i = 0; i < MAKSUN_LUOKKIA; ++i) EXPECT_EQ(e.lkm[i], lkm[i]) << i;
+  // Recorded: 30 + 10 + 20 + 40 + 1 + 1 (B4, A4/2) - 10 - 30 (the two reversals).
+  EXPECT_EQ(e.kirjattava_summa, 3000 + 1000 + 2000 + 4000 + 100 + 100 - 1000 - 3000);
+  EXPECT_EQ(e.kirjattavia(), 8);  // 2 full, 1 partly, 3 over, 2 reversals
+}
+
+TEST(Luokittelu, SamePaymentTwiceInOneFileIsAnError) {
+  std::vector<cPankkimaksu> maksut = {maksu("10016", 1000, "X", 1), maksu("10016", 1000, "X", 2),
+                                      maksu("10016", 1000, "X", 1)};
+  maksut[2].rivi = 17;
+  const cEsikatselu e = luokittele_maksut(maksut, {{1, 3000, 0}}, cMaksukirja{});
+  EXPECT_TRUE(e.kaksoismaksu);
+  EXPECT_EQ(e.kaksoismaksun_rivi, 17);
+  EXPECT_EQ(e.kaksoismaksun_tunnus, "X / 1");
+}
+
+TEST(Luokittelu, FileAlreadyRecordedRecordsNothing) {
+  const std::vector<cPankkimaksu> maksut = {maksu("10016", 1000, "X", 1), maksu("10016", 2000, "X", 2)};
+  cMaksukirja kirja;
+  for (const cPankkimaksu& p : maksut)
+    kirja.maksut.push_back({1, p.senttia, 20260101, cMaksunLaji::PANKKI, p.arkistotunnus, p.paikka});
+  const cEsikatselu e = luokittele_maksut(maksut, {{1, 3000, 3000}}, kirja);
+  EXPECT_EQ(e.lkm[static_cast<int>(L::JO_KIRJATTU)], 2);
+  EXPECT_EQ(e.kirjattavia(), 0);
+  EXPECT_EQ(e.kirjattava_summa, 0);
+}
+
+}  // namespace
