@@ -1,0 +1,29 @@
+#pragma once
+// A bank's payment file, whichever of the three formats: told by content
+// and read with its reader.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/bank_payment.h"
+
+enum class cPankkimuoto { TUNTEMATON, KTL, CAMT, CSV };
+
+// The largest bank file read: 2 GiB.
+constexpr std::uint64_t SUURIN_PANKKITIEDOSTO = std::uint64_t{2} << 30;
+
+// The format of a file from its first bytes (a few KiB are enough): XML
+// (after a byte-order mark and blanks, a '<') is camt, a first line of 90
+// characters beginning with the batch record '0' and digits is KTL, a header
+// row with a reference and an amount column is CSV.
+cPankkimuoto tunnista_pankkimuoto(std::string_view alku);
+// The format's name for messages: "KTL", "camt", "CSV".
+const char* pankkimuodon_nimi(cPankkimuoto muoto);
+// Reads the bytes of a file in the format told by content.
+cLuentatulos lue_pankkiteksti(std::string_view teksti, const cMaksunVastaanotin& vastaanotin,
+                              cPankkimuoto* muoto = nullptr);
+// Reads the file nimi: only a regular file of at most SUURIN_PANKKITIEDOSTO
+// bytes is read (a FIFO, a device or a folder is refused with a message).
+// camt is read as a stream from the file; the others from its mapping.
+cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanotin& vastaanotin,
+                                cPankkimuoto* muoto = nullptr);
