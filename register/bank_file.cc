@@ -92,13 +92,14 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
   cLuentatulos t;
   if (m == cPankkimuoto::CAMT) {
     t = lue_camt_tiedostosta(f.fd, nimi, vastaanotin);
+  } else if (m == cPankkimuoto::KTL) {
+    t = lue_ktl_tiedostosta(f.fd, vastaanotin);
   } else if (m == cPankkimuoto::TUNTEMATON) {
     t = virhe("Tiedosto ei ole camt-, KTL- eikä CSV-maksutiedosto"_l1);
   } else {
     const cTiedostonSisalto sisalto(nimi);
     if (!sisalto.ok()) return virhe(nimi + ": tiedostoa ei voi lukea"_l1);
-    t = m == cPankkimuoto::KTL ? lue_ktl(sisalto.teksti(), vastaanotin)
-                               : lue_pankki_csv(sisalto.teksti(), vastaanotin);
+    t = lue_pankki_csv(sisalto.teksti(), vastaanotin);
   }
   if (!t.ok) t.virhe = nimi + ": " + t.virhe;
   return t;

@@ -24,6 +24,6 @@ cLuentatulos lue_pankkiteksti(std::string_view teksti, const cMaksunVastaanotin&
                               cPankkimuoto* muoto = nullptr);
 // Reads the file nimi: only a regular file of at most SUURIN_PANKKITIEDOSTO
 // bytes is read (a FIFO, a device or a folder is refused with a message).
-// camt is read as a stream from the file; the others from its mapping.
+// camt and KTL are read as a stream from the file; CSV from its mapping.
 cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanotin& vastaanotin,
                                 cPankkimuoto* muoto = nullptr);

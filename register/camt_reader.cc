@@ -192,16 +192,28 @@ class cCamtLukija {
     virhe(syy);
     return false;
   }
+  // A refusal of the whole file: where the parser happens to be is no help.
+  bool hylkaa_tiedosto(const char* syy) {
+    tulos_.ok = false;
+    tulos_.virhe = syy;
+    return false;
+  }
 
   cNimi koodi(const xmlChar* nimi) {
     // The names are the reader's interned strings: a name seen once is
-    // known by its address afterwards.
-    auto it = tunnetut_.find(nimi);
-    if (it != tunnetut_.end()) return it->second;
+    // known by its address afterwards, first from a small table indexed by
+    // the address, then from the map.
+    const std::size_t paikka = (reinterpret_cast<std::uintptr_t>(nimi) >> 3) % kValimuisti;
+    if (valimuisti_[paikka].nimi == nimi) return valimuisti_[paikka].koodi;
     cNimi k = MUU;
-    for (const auto& [teksti, kk] : nimet_)
-      if (teksti == reinterpret_cast<const char*>(nimi)) k = kk;
-    tunnetut_.emplace(nimi, k);
+    if (auto it = tunnetut_.find(nimi); it != tunnetut_.end()) {
+      k = it->second;
+    } else {
+      for (const auto& [teksti, kk] : nimet_)
+        if (teksti == reinterpret_cast<const char*>(nimi)) k = kk;
+      tunnetut_.emplace(nimi, k);
+    }
+    valimuisti_[paikka] = {nimi, k};
     return k;
   }
 
@@ -224,10 +236,10 @@ class cCamtLukija {
         }
         return true;
       case XML_READER_TYPE_DOCUMENT_TYPE:
-        return hylkaa("tiedostossa on DOCTYPE-määrittely; sellaista tiedostoa ei lueta"_l1);
+        return hylkaa_tiedosto("Tiedostossa on DOCTYPE-määrittely; sellaista tiedostoa ei lueta"_l1);
       case XML_READER_TYPE_ENTITY_REFERENCE:
       case XML_READER_TYPE_ENTITY:
-        return hylkaa("tiedostossa on entiteettiviittaus; sellaista tiedostoa ei lueta"_l1);
+        return hylkaa_tiedosto("Tiedostossa on entiteettiviittaus; sellaista tiedostoa ei lueta"_l1);
       default:
         return true;
     }
@@ -488,6 +500,12 @@ class cCamtLukija {
   cXmlVirhe xml_virhe_;
   std::vector<std::pair<std::string, cNimi>> nimet_;
   std::unordered_map<const xmlChar*, cNimi> tunnetut_;
+  static constexpr std::size_t kValimuisti = 251;
+  struct cMuistettu {
+    const xmlChar* nimi = nullptr;
+    cNimi koodi = MUU;
+  };
+  cMuistettu valimuisti_[kValimuisti];
   std::vector<cNimi> pino_;
   bool juuri_ = false;
   // Depths of the open notification/statement, entry and transaction (0 =
@@ -511,7 +529,7 @@ class cCamtLukija {
 };
 
 // No DTD is loaded, no entity substituted, no network used.
-constexpr int kAsetukset = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+constexpr int kAsetukset = XML_PARSE_NONET | XML_PARSE_COMPACT;
 
 cLuentatulos lue_lukijalla(xmlTextReader* r, const cMaksunVastaanotin& vastaanotin) {
   if (!r) {

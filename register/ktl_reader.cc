@@ -1,7 +1,12 @@
 // The KTL reader: record layouts as tables of fields.
 #include "register/ktl_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "util/csv.h"
@@ -21,6 +26,25 @@ constexpr cAla kTili{1, 14}, kKirjauspaiva{15, 6}, kMaksupaiva{21, 6}, kArkisto{
     kViite{43, 20}, kNimi{63, 12}, kSumma{77, 10}, kOikaisu{87, 1};
 // Every digit field of record 3/5.
 constexpr cAla kMaksunNumerot[] = {kTili, kKirjauspaiva, kMaksupaiva, kViite, kSumma, kOikaisu};
+// The digit columns of record 3/5 as a mask of the record's bytes, for a
+// check of the whole record in one branch-free pass.
+struct cNumeromaski {
+  unsigned char numero[kTietueenPituus];
+  constexpr cNumeromaski() : numero() {
+    for (const cAla& a : kMaksunNumerot)
+      for (std::size_t i = a.alku; i < a.alku + a.pituus; ++i) numero[i] = 1;
+  }
+};
+constexpr cNumeromaski kMaksunMaski;
+
+// True when every digit column of the record r (90 bytes) holds a digit.
+bool maksun_numerot_kunnossa(std::string_view r) {
+  unsigned char vika = 0;
+  for (std::size_t i = 0; i < kTietueenPituus; ++i)
+    vika |= kMaksunMaski.numero[i] & static_cast<unsigned char>(static_cast<unsigned char>(r[i] - '0') > 9);
+  return vika == 0;
+}
+
 // Record 0: creation date and time.
 constexpr cAla kEranNumerot[] = {{1, 10}};
 // Record 9: payments, their sum, corrections, their sum; then the failed
@@ -29,9 +53,18 @@ constexpr cAla kMaksuja{1, 6}, kMaksujenSumma{7, 11}, kOikaisuja{18, 6}, kOikais
 constexpr cAla kSummanNumerot[] = {kMaksuja, kMaksujenSumma, kOikaisuja, kOikaisujenSumma};
 constexpr cAla kSummanValinnaiset{35, 17};
 
-// The 7-bit Finnish letters of the name field and what they stand for.
-constexpr char kSeitsenBittiset[] = "[\\]{|}";
-constexpr char kKirjaimet[] = "\xC4\xD6\xC5\xE4\xF6\xE5";
+// The name field's bytes as Latin-1: the 7-bit Finnish letters [ \ ] { | }
+// stand for Ä Ö Å ä ö å, every other byte for itself.
+struct cNimenMerkit {
+  char merkki[256];
+  constexpr cNimenMerkit() : merkki() {
+    for (int i = 0; i < 256; ++i) merkki[i] = static_cast<char>(i);
+    constexpr char kSeitsenBittiset[] = "[\\]{|}";
+    constexpr char kKirjaimet[] = "\xC4\xD6\xC5\xE4\xF6\xE5";
+    for (int i = 0; i < 6; ++i) merkki[static_cast<unsigned char>(kSeitsenBittiset[i])] = kKirjaimet[i];
+  }
+};
+constexpr cNimenMerkit kNimenMerkit;
 
 std::int64_t luku(std::string_view rivi, cAla a) {
   std::int64_t n = 0;
@@ -65,28 +98,55 @@ class cKtlLukija {
  public:
   explicit cKtlLukija(const cMaksunVastaanotin& v) : vastaanotin_(v) {}
 
-  cLuentatulos lue(std::string_view tiedosto) {
+  // Reads the lines of osa: whole lines, each ended by LF (with or without
+  // CR before it); only the last part of a file may end without one. False
+  // at the first fault.
+  bool rivit(std::string_view osa) {
     std::size_t alku = 0;
-    while (alku < tiedosto.size()) {
+    while (alku < osa.size()) {
       ++rivi_;
-      std::size_t loppu = tiedosto.find('\n', alku);
-      const std::size_t seuraava = loppu == std::string_view::npos ? tiedosto.size() : loppu + 1;
-      if (loppu == std::string_view::npos) loppu = tiedosto.size();
-      std::string_view r = tiedosto.substr(alku, loppu - alku);
+      // A record of its right length needs no search for its line end.
+      std::size_t loppu;
+      if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
+          osa[alku + kTietueenPituus + 1] == '\n')
+        loppu = alku + kTietueenPituus + 1;
+      else
+        loppu = osa.find('\n', alku);
+      const std::size_t seuraava = loppu == std::string_view::npos ? osa.size() : loppu + 1;
+      if (loppu == std::string_view::npos) loppu = osa.size();
+      std::string_view r = osa.substr(alku, loppu - alku);
       if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
       alku = seuraava;
       // Blank lines may end the file, and nothing else may follow them.
-      if (r.empty()) {
-        if (tiedosto.find_first_not_of("\r\n", alku) != std::string_view::npos)
-          return virhe("tyhjä rivi keskellä tiedostoa"_l1);
-        break;
+      if (r.empty() || r == "\r") {
+        if (!tyhja_rivi_) tyhja_rivi_ = rivi_;
+        continue;
       }
-      if (!tietue(r)) return tulos_;
+      if (tyhja_rivi_) {
+        rivi_ = tyhja_rivi_;
+        virhe("tyhjä rivi keskellä tiedostoa"_l1);
+        return false;
+      }
+      ++tietueita_;
+      if (!tietue(r)) return false;
     }
-    if (tiedosto.find_first_not_of("\r\n") == std::string_view::npos)
-      return virhe("tiedostossa ei ole tietueita"_l1);
+    return true;
+  }
+
+  // The result once every line has been read.
+  cLuentatulos loppu() {
+    if (!tulos_.ok) return tulos_;
+    if (tietueita_ == 0) return virhe("tiedostossa ei ole tietueita"_l1);
     if (erassa_) return virhe("tiedosto loppuu ennen erän summatietuetta (9)"_l1);
     return tulos_;
+  }
+
+  const cLuentatulos& tulos() const { return tulos_; }
+  long rivi() const { return rivi_; }
+
+  cLuentatulos lue(std::string_view tiedosto) {
+    rivit(tiedosto);
+    return loppu();
   }
 
  private:
@@ -134,7 +194,7 @@ class cKtlLukija {
   }
 
   bool maksu(std::string_view r) {
-    if (!numerot(r, kMaksunNumerot, std::size(kMaksunNumerot))) return false;
+    if (!maksun_numerot_kunnossa(r) && !numerot(r, kMaksunNumerot, std::size(kMaksunNumerot))) return false;
     const char oikaisu = r[kOikaisu.alku];
     if (oikaisu != '0' && oikaisu != '1') return virhe("oikaisutunnus ei ole 0 eikä 1"_l1), false;
     m_.kirjauspaiva = paiva(r, kKirjauspaiva);
@@ -146,16 +206,23 @@ class cKtlLukija {
     m_.viite.assign(teksti(r, kViite));
     m_.arkistotunnus.assign(teksti(r, kArkisto));
     m_.paikka = 1;
-    m_.tili.assign(r.substr(kTili.alku, kTili.pituus));
-    m_.valuutta = "EUR";
+    // The account and the currency are the batch's: set when they change.
+    const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
+    if (m_.tili != tili) m_.tili.assign(tili);
     m_.rivi = rivi_;
     nimi_.assign(teksti(r, kNimi));
+    bool ascii = true;
     for (char& c : nimi_) {
-      const char* p = std::char_traits<char>::find(kSeitsenBittiset, 6, c);
-      if (p) c = kKirjaimet[p - kSeitsenBittiset];
+      c = kNimenMerkit.merkki[static_cast<unsigned char>(c)];
+      ascii &= static_cast<unsigned char>(c) < 0x80;
     }
-    m_.maksaja.clear();
-    csv::tekstiksi(nimi_, false, m_.maksaja);
+    // A name in ASCII is the program's text as it is.
+    if (ascii) {
+      m_.maksaja.swap(nimi_);
+    } else {
+      m_.maksaja.clear();
+      csv::tekstiksi(nimi_, false, m_.maksaja);
+    }
     if (m_.peruutus) {
       ++oikaisuja_;
       oikaisusumma_ += m_.senttia;
@@ -191,6 +258,8 @@ class cKtlLukija {
   const cMaksunVastaanotin& vastaanotin_;
   cLuentatulos tulos_;
   long rivi_ = 0;
+  long tyhja_rivi_ = 0;  // the first blank line, 0 while none
+  long tietueita_ = 0;
   bool erassa_ = false;
   std::int64_t maksuja_ = 0, oikaisuja_ = 0, maksusumma_ = 0, oikaisusumma_ = 0;
   cPankkimaksu m_;
@@ -201,4 +270,40 @@ class cKtlLukija {
 
 cLuentatulos lue_ktl(std::string_view teksti, const cMaksunVastaanotin& vastaanotin) {
   return cKtlLukija(vastaanotin).lue(teksti);
+}
+
+cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) {
+  cKtlLukija lukija(vastaanotin);
+  // Whole lines of a block at a time; a block with no line end at all
+  // holds a line far too long for a record.
+  constexpr std::size_t kLohko = 1 << 20;
+  std::unique_ptr<char[]> puskuri(new char[kLohko]);
+  std::size_t kaytossa = 0;
+  for (;;) {
+    const ssize_t n = read(fd, puskuri.get() + kaytossa, kLohko - kaytossa);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      cLuentatulos t;
+      t.ok = false;
+      t.virhe = std::strerror(errno);
+      return t;
+    }
+    kaytossa += static_cast<std::size_t>(n);
+    const std::string_view lohko(puskuri.get(), kaytossa);
+    if (n == 0) {
+      if (!lukija.rivit(lohko)) return lukija.tulos();
+      return lukija.loppu();
+    }
+    const std::size_t viimeinen = lohko.rfind('\n');
+    if (viimeinen == std::string_view::npos) {
+      if (kaytossa < kLohko) continue;
+      cLuentatulos t;
+      t.ok = false;
+      t.virhe = "Rivi "_l1 + std::to_string(lukija.rivi() + 1) + ": rivi on yli 1 MiB pitkä"_l1;
+      return t;
+    }
+    if (!lukija.rivit(lohko.substr(0, viimeinen + 1))) return lukija.tulos();
+    kaytossa -= viimeinen + 1;
+    std::memmove(puskuri.get(), puskuri.get() + viimeinen + 1, kaytossa);
+  }
 }

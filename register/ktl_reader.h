@@ -15,3 +15,6 @@
 // The message names the line. Payments handed out before a fault are not
 // to be used: the caller keeps them until the result is ok.
 cLuentatulos lue_ktl(std::string_view teksti, const cMaksunVastaanotin& vastaanotin);
+// The same from an open file descriptor, read a block at a time (no line
+// may be longer than 1 MiB).
+cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin);

@@ -52,6 +52,36 @@ TEST(Pankkitiedosto, FormatIsToldByContent) {
   }
 }
 
+// A KTL file read from its descriptor a block at a time: records across
+// the blocks' edges, and a line far beyond any record's length.
+TEST(Pankkitiedosto, LargeKtlFileIsReadInBlocks) {
+  const std::string maksu =
+      rivi90("312345600000785260115260114260114ABCD00000100000000000000001232VIRTANEN MAI1A00000030000A");
+  constexpr int kMaksuja = 30000;  // 2.8 MB: three blocks
+  std::string t = rivi90("02601160645121234567891");
+  for (int i = 0; i < kMaksuja; ++i) t += maksu;
+  t += rivi90("9" "030000" "00090000000" "000000" "00000000000");
+  TempFolder kansio;
+  ASSERT_TRUE(TempFolder::write_file(kansio.path("iso"), t));
+  long n = 0;
+  const cLuentatulos tulos = lue_pankkitiedosto(kansio.path("iso"), [&](const cPankkimaksu& m) {
+    ++n;
+    EXPECT_EQ(m.rivi, n + 1);
+  });
+  EXPECT_TRUE(tulos.ok) << tulos.virhe;
+  EXPECT_EQ(n, kMaksuja);
+  // A wrong total is found after the last block.
+  t[t.size() - 92 + 7] = '1';
+  ASSERT_TRUE(TempFolder::write_file(kansio.path("iso"), t));
+  EXPECT_FALSE(lue_pankkitiedosto(kansio.path("iso"), [](const cPankkimaksu&) {}).ok);
+  // A line of 2 MiB after the header.
+  ASSERT_TRUE(TempFolder::write_file(kansio.path("pitka"), rivi90("02601160645121234567891") +
+                                                                 std::string(2 << 20, '3')));
+  const cLuentatulos pitka = lue_pankkitiedosto(kansio.path("pitka"), [](const cPankkimaksu&) {});
+  EXPECT_FALSE(pitka.ok);
+  EXPECT_NE(pitka.virhe.find("Rivi 2: "), std::string::npos) << pitka.virhe;
+}
+
 TEST(Pankkitiedosto, OnlyRegularFilesAreRead) {
   TempFolder kansio;
   const std::string fifo = kansio.path("putki");
