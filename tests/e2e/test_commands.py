@@ -68,6 +68,13 @@ class Adding(unittest.TestCase):
                       r.text)
         self.assertIn("Vornassa Kerho on 2 jäsentä.", r.text)
 
+    def test_decimal_comma_in_money_fields(self):
+        # "25,50" is 25.50 (not 2550), accepted without a complaint.
+        r, lines = self.run_keys("aho into\r" + "\r" * 7 + "2001\r25,50\r12,5\r\rK" "\r")
+        self.assertEqual(lines, ["1|Aho Into||||||||2001|25.50|12.50||"])
+        self.assertIn("Jäsenmaksu 25.50 mk.  Maksettu 12.50 mk.", r.text)
+        self.assertNotIn("Laittomia merkkejä", r.text)
+
     def test_refusals_corrections_and_duplicates(self):
         # The same name is confirmed; the same identity code is refused; a
         # wrong check character is corrected (Enter takes the correction);
