@@ -1,10 +1,10 @@
 // Classifying a bank file's payments.
 #include "model/payment_matching.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "model/reference.h"
 
@@ -29,93 +29,134 @@ std::string tili(const std::string& t) {
   return b.empty() ? iban_koneelle(t) : b;
 }
 
-std::string avain(const std::string& arkisto, int paikka, bool peruutus) {
-  return arkisto + '\x01' + std::to_string(paikka) + (peruutus ? "-" : "+");
+// The key of a bank payment: archive id, place and direction.
+void avain(std::string& k, const std::string& arkisto, int paikka, bool peruutus) {
+  k.assign(arkisto);
+  k += '\x01';
+  k += std::to_string(paikka);
+  k += peruutus ? '-' : '+';
 }
 
 }  // namespace
+
+// Keys of bank payments and the member each was recorded for (0 for a
+// payment of the file that is not recorded). The texts of the keys lie in
+// blocks that never move, so the map holds views of them.
+struct cMaksujenLuokittelija::cAvaimet {
+  std::vector<std::unique_ptr<char[]>> lohkot;
+  std::size_t vapaana = 0;
+  char* seuraava = nullptr;
+  std::unordered_map<std::string_view, std::int64_t> kirjasta, tiedostosta;
+
+  std::string_view talleta(std::string_view k) {
+    constexpr std::size_t kLohko = 1 << 16;
+    if (k.size() > vapaana) {
+      const std::size_t koko = std::max(kLohko, k.size());
+      lohkot.emplace_back(new char[koko]);
+      seuraava = lohkot.back().get();
+      vapaana = koko;
+    }
+    std::copy(k.begin(), k.end(), seuraava);
+    const std::string_view v(seuraava, k.size());
+    seuraava += k.size();
+    vapaana -= k.size();
+    return v;
+  }
+};
 
 long cEsikatselu::kirjattavia() const {
   return lkm[static_cast<int>(cMaksunLuokka::TAYSI)] + lkm[static_cast<int>(cMaksunLuokka::OSA)] +
          lkm[static_cast<int>(cMaksunLuokka::YLI)] + lkm[static_cast<int>(cMaksunLuokka::PERUUTUS)];
 }
 
+cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& jasenet,
+                                             const cMaksukirja& kirja)
+    : jasenet_(jasenet), avaimet_(new cAvaimet) {
+  std::sort(jasenet_.begin(), jasenet_.end(),
+            [](const cMaksajaJasen& a, const cMaksajaJasen& b) { return a.id < b.id; });
+  if (!kirja.asetukset.iban.empty()) oma_tili_ = tili(kirja.asetukset.iban);
+  std::string k;
+  for (const cKirjattuMaksu& m : kirja.maksut) {
+    if (m.laji != cMaksunLaji::PANKKI && m.laji != cMaksunLaji::PERUUTUS) continue;
+    avain(k, m.arkistotunnus, m.paikka, m.laji == cMaksunLaji::PERUUTUS);
+    if (!avaimet_->kirjasta.count(k)) avaimet_->kirjasta.emplace(avaimet_->talleta(k), m.jasen);
+  }
+}
+
+cMaksujenLuokittelija::~cMaksujenLuokittelija() = default;
+
+cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
+  auto it = std::lower_bound(jasenet_.begin(), jasenet_.end(), id,
+                             [](const cMaksajaJasen& j, std::int64_t i) { return j.id < i; });
+  return it != jasenet_.end() && it->id == id ? &*it : nullptr;
+}
+
+cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
+  cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
+  std::string k;
+  avain(k, p.arkistotunnus, p.paikka, p.peruutus);
+  auto& tiedostosta = avaimet_->tiedostosta;
+  auto oma = tiedostosta.find(std::string_view(k));
+  if (oma != tiedostosta.end()) {
+    if (!e_.kaksoismaksu) {
+      e_.kaksoismaksu = true;
+      e_.kaksoismaksun_rivi = p.rivi;
+      e_.kaksoismaksun_tunnus = p.arkistotunnus + " / " + std::to_string(p.paikka);
+    }
+  } else {
+    oma = tiedostosta.emplace(avaimet_->talleta(k), 0).first;
+  }
+  if (p.valuutta != "EUR") {
+    l.luokka = cMaksunLuokka::MUU_VALUUTTA;
+  } else if (!oma_tili_.empty() && !p.tili.empty() && tili(p.tili) != oma_tili_) {
+    l.luokka = cMaksunLuokka::MUU_TILI;
+  } else if (auto kirjattu = avaimet_->kirjasta.find(k); kirjattu != avaimet_->kirjasta.end()) {
+    l.luokka = cMaksunLuokka::JO_KIRJATTU;
+    l.jasen = kirjattu->second;
+  } else if (p.peruutus) {
+    // The payment it takes back: in the ledger, or earlier in this file.
+    avain(k, p.arkistotunnus, p.paikka, false);
+    std::int64_t kenen = 0;
+    if (auto it = avaimet_->kirjasta.find(k); it != avaimet_->kirjasta.end()) {
+      kenen = it->second;
+    } else if (auto t = tiedostosta.find(k); t != tiedostosta.end()) {
+      kenen = t->second;
+    }
+    if (kenen) {
+      l.luokka = cMaksunLuokka::PERUUTUS;
+      l.jasen = kenen;
+      if (cMaksajaJasen* j = jasen(kenen)) j->maksettu -= p.senttia;
+      e_.kirjattava_summa -= p.senttia;
+    } else {
+      l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
+    }
+  } else if (p.veloitus) {
+    l.luokka = cMaksunLuokka::VELOITUS;
+  } else if (p.senttia <= 0) {
+    l.luokka = cMaksunLuokka::EI_SUMMAA;
+  } else if (viite_koneelle(p.viite).empty()) {
+    l.luokka = cMaksunLuokka::EI_VIITETTA;
+  } else if (const auto id = viitteen_jasenid(p.viite); !id || !jasen(*id)) {
+    l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
+  } else {
+    cMaksajaJasen* j = jasen(*id);
+    l.jasen = *id;
+    j->maksettu += p.senttia;
+    l.luokka = j->maksettu == j->maksu  ? cMaksunLuokka::TAYSI
+               : j->maksettu < j->maksu ? cMaksunLuokka::OSA
+                                        : cMaksunLuokka::YLI;
+    e_.kirjattava_summa += p.senttia;
+    // A duplicate keeps the first one's member.
+    if (oma->second == 0) oma->second = *id;
+  }
+  ++e_.lkm[static_cast<int>(l.luokka)];
+  if (pidetaan_lista) e_.maksut.push_back(l);
+  return l;
+}
+
 cEsikatselu luokittele_maksut(const std::vector<cPankkimaksu>& maksut,
                               const std::vector<cMaksajaJasen>& jasenet, const cMaksukirja& kirja) {
-  cEsikatselu e;
-  e.maksut.reserve(maksut.size());
-  std::unordered_map<std::int64_t, std::int64_t> maksettu, maksu;
-  maksettu.reserve(jasenet.size());
-  maksu.reserve(jasenet.size());
-  for (const cMaksajaJasen& j : jasenet) {
-    maksettu[j.id] = j.maksettu;
-    maksu[j.id] = j.maksu;
-  }
-  // The ledger's bank records: payments by archive id and place (with the
-  // member), reversals by the same.
-  std::unordered_map<std::string, std::int64_t> kirjatut;
-  for (const cKirjattuMaksu& m : kirja.maksut)
-    if (m.laji == cMaksunLaji::PANKKI || m.laji == cMaksunLaji::PERUUTUS)
-      kirjatut.emplace(avain(m.arkistotunnus, m.paikka, m.laji == cMaksunLaji::PERUUTUS), m.jasen);
-  // The payments of this file that would be recorded, by the same key.
-  std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> tiedoston;
-  std::unordered_set<std::string> nahdyt;
-  const std::string oma_tili = kirja.asetukset.iban.empty() ? "" : tili(kirja.asetukset.iban);
-
-  for (const cPankkimaksu& p : maksut) {
-    cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
-    const std::string k = avain(p.arkistotunnus, p.paikka, p.peruutus);
-    if (!nahdyt.insert(k).second && !e.kaksoismaksu) {
-      e.kaksoismaksu = true;
-      e.kaksoismaksun_rivi = p.rivi;
-      e.kaksoismaksun_tunnus = p.arkistotunnus + " / " + std::to_string(p.paikka);
-    }
-    const auto jasen = viitteen_jasenid(p.viite);
-    const bool tunnettu = jasen && maksu.count(*jasen);
-    if (p.valuutta != "EUR") {
-      l.luokka = cMaksunLuokka::MUU_VALUUTTA;
-    } else if (!oma_tili.empty() && !p.tili.empty() && tili(p.tili) != oma_tili) {
-      l.luokka = cMaksunLuokka::MUU_TILI;
-    } else if (kirjatut.count(k)) {
-      l.luokka = cMaksunLuokka::JO_KIRJATTU;
-      l.jasen = kirjatut[k];
-    } else if (p.peruutus) {
-      // The payment it takes back: in the ledger, or earlier in this file.
-      const std::string alkuperainen = avain(p.arkistotunnus, p.paikka, false);
-      std::int64_t kenen = 0;
-      std::int64_t paljonko = p.senttia;
-      if (auto it = kirjatut.find(alkuperainen); it != kirjatut.end()) {
-        kenen = it->second;
-      } else if (auto t = tiedoston.find(alkuperainen); t != tiedoston.end()) {
-        kenen = t->second.first;
-      }
-      if (kenen) {
-        l.luokka = cMaksunLuokka::PERUUTUS;
-        l.jasen = kenen;
-        maksettu[kenen] -= paljonko;
-        e.kirjattava_summa -= paljonko;
-      } else {
-        l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
-      }
-    } else if (p.veloitus) {
-      l.luokka = cMaksunLuokka::VELOITUS;
-    } else if (p.senttia <= 0) {
-      l.luokka = cMaksunLuokka::EI_SUMMAA;
-    } else if (viite_koneelle(p.viite).empty()) {
-      l.luokka = cMaksunLuokka::EI_VIITETTA;
-    } else if (!tunnettu) {
-      l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
-    } else {
-      l.jasen = *jasen;
-      std::int64_t& paid = maksettu[*jasen];
-      paid += p.senttia;
-      const std::int64_t fee = maksu[*jasen];
-      l.luokka = paid == fee ? cMaksunLuokka::TAYSI : paid < fee ? cMaksunLuokka::OSA : cMaksunLuokka::YLI;
-      e.kirjattava_summa += p.senttia;
-      tiedoston.emplace(k, std::make_pair(*jasen, p.senttia));
-    }
-    ++e.lkm[static_cast<int>(l.luokka)];
-    e.maksut.push_back(l);
-  }
-  return e;
+  cMaksujenLuokittelija l(jasenet, kirja);
+  for (const cPankkimaksu& p : maksut) l.luokittele(p);
+  return l.esikatselu();
 }

@@ -2,6 +2,7 @@
 // What importing a bank file's payments would do: each payment classified
 // against the members' fees and paid amounts and the ledger's records.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,44 @@ struct cEsikatselu {
   long kirjattavia() const;
 };
 
-// Classifies maksut in order. The reference is read as a national
-// reference (spaces and leading zeros allowed) or an RF reference of one; a
-// reference whose check fails is unmatched, never taken for a similar one.
-// A payment is first checked for what keeps it from being recorded, in
-// this order: the same archive id, place and direction earlier in the file
-// (an error of the file), another currency, another account (when both the
-// payment and the ledger name one), an archive id and place the ledger has,
-// a reversal, a debit, a zero amount, no reference, an unknown reference;
-// then full, partly or over, counting what the file's earlier payments to the
-// same member add. jasenet need not be sorted.
+// Classifies payments one at a time, as a reader hands them out, so that
+// a file of a million payments need not be kept whole: only the keys of its
+// payments are (archive id and place, for the same payment twice and for a
+// reversal of one earlier in the file).
+//
+// The reference is read as a national reference (spaces and leading zeros
+// allowed) or an RF reference of one; a reference whose check fails is
+// unmatched, never taken for a similar one. A payment is first checked for
+// what keeps it from being recorded, in this order: the same archive id,
+// place and direction earlier in the file (an error of the file, reported in
+// the preview; the payment is still classified), another currency, another
+// account (when both the payment and the ledger name one), an archive id and
+// place the ledger has, a reversal, a debit, a zero amount, no reference, an
+// unknown reference; then full, partly or over, counting what the file's
+// earlier payments to the same member add. jasenet need not be sorted.
+class cMaksujenLuokittelija {
+ public:
+  cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& jasenet, const cMaksukirja& kirja);
+  cMaksujenLuokittelija(const cMaksujenLuokittelija&) = delete;
+  cMaksujenLuokittelija& operator=(const cMaksujenLuokittelija&) = delete;
+  ~cMaksujenLuokittelija();
+
+  // Classifies the next payment; the preview counts it (its class is also
+  // appended to the preview's list when pidetaan_lista).
+  cLuokiteltuMaksu luokittele(const cPankkimaksu& p);
+  const cEsikatselu& esikatselu() const { return e_; }
+  // Whether each class is also appended to esikatselu().maksut (true by default).
+  bool pidetaan_lista = true;
+
+ private:
+  struct cAvaimet;
+  cMaksajaJasen* jasen(std::int64_t id);
+  cEsikatselu e_;
+  std::vector<cMaksajaJasen> jasenet_;  // by id
+  std::string oma_tili_;
+  std::unique_ptr<cAvaimet> avaimet_;
+};
+
+// Classifies maksut in order with cMaksujenLuokittelija.
 cEsikatselu luokittele_maksut(const std::vector<cPankkimaksu>& maksut,
                               const std::vector<cMaksajaJasen>& jasenet, const cMaksukirja& kirja);

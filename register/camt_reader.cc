@@ -165,9 +165,12 @@ class cCamtLukija {
 
   cLuentatulos lue() {
     xmlTextReaderSetStructuredErrorHandler(r_, ota_virhe, &xml_virhe_);
-    int tila;
-    while ((tila = xmlTextReaderRead(r_)) == 1) {
-      if (!solmu()) return tulos_;
+    int tila = xmlTextReaderRead(r_);
+    while (tila == 1) {
+      bool ohita = false;
+      if (!solmu(ohita)) return tulos_;
+      // An element of no interest is passed over with all it holds.
+      tila = ohita ? xmlTextReaderNext(r_) : xmlTextReaderRead(r_);
     }
     if (tila < 0 || xml_virhe_.on) {
       if (xml_virhe_.on)
@@ -217,10 +220,18 @@ class cCamtLukija {
     return k;
   }
 
-  bool solmu() {
+  // Handles the reader's current node; ohita is set for an element whose
+  // content is of no interest (no wanted path passes through an unknown
+  // name), so that it is passed over without being opened.
+  bool solmu(bool& ohita) {
     switch (xmlTextReaderNodeType(r_)) {
       case XML_READER_TYPE_ELEMENT: {
         const cNimi k = koodi(xmlTextReaderConstLocalName(r_));
+        if (k == MUU && juuri_) {
+          kohde_ = EI_MIKAAN;
+          ohita = !xmlTextReaderIsEmptyElement(r_);
+          return true;
+        }
         if (!alkaa(k)) return false;
         if (xmlTextReaderIsEmptyElement(r_)) return paattyy();
         return true;

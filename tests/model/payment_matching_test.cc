@@ -95,6 +95,12 @@ TEST(Luokittelu, FileAlreadyRecordedRecordsNothing) {
   EXPECT_EQ(e.lkm[static_cast<int>(L::JO_KIRJATTU)], 2);
   EXPECT_EQ(e.kirjattavia(), 0);
   EXPECT_EQ(e.kirjattava_summa, 0);
+  // One at a time without the list: the same counts, and each class returned.
+  cMaksujenLuokittelija l({{1, 3000, 3000}}, kirja);
+  l.pidetaan_lista = false;
+  for (const cPankkimaksu& p : maksut) EXPECT_EQ(l.luokittele(p).luokka, L::JO_KIRJATTU);
+  EXPECT_TRUE(l.esikatselu().maksut.empty());
+  EXPECT_EQ(l.esikatselu().lkm[static_cast<int>(L::JO_KIRJATTU)], 2);
 }
 
 }  // namespace
