@@ -85,6 +85,16 @@ cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& j
 
 cMaksujenLuokittelija::~cMaksujenLuokittelija() = default;
 
+bool cMaksujenLuokittelija::oma_tili(const std::string& t) {
+  // The payments of a file name one or a few accounts: the last one's
+  // answer is kept.
+  if (t != edellinen_tili_) {
+    edellinen_tili_ = t;
+    edellinen_oma_ = tili(t) == oma_tili_;
+  }
+  return edellinen_oma_;
+}
+
 cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
   auto it = std::lower_bound(jasenet_.begin(), jasenet_.end(), id,
                              [](const cMaksajaJasen& j, std::int64_t i) { return j.id < i; });
@@ -108,7 +118,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
   }
   if (p.valuutta != "EUR") {
     l.luokka = cMaksunLuokka::MUU_VALUUTTA;
-  } else if (!oma_tili_.empty() && !p.tili.empty() && tili(p.tili) != oma_tili_) {
+  } else if (!oma_tili_.empty() && !p.tili.empty() && !oma_tili(p.tili)) {
     l.luokka = cMaksunLuokka::MUU_TILI;
   } else if (auto kirjattu = avaimet_->kirjasta.find(k); kirjattu != avaimet_->kirjasta.end()) {
     l.luokka = cMaksunLuokka::JO_KIRJATTU;

@@ -85,9 +85,12 @@ class cMaksujenLuokittelija {
  private:
   struct cAvaimet;
   cMaksajaJasen* jasen(std::int64_t id);
+  bool oma_tili(const std::string& tili);
   cEsikatselu e_;
   std::vector<cMaksajaJasen> jasenet_;  // by id
   std::string oma_tili_;
+  std::string edellinen_tili_;
+  bool edellinen_oma_ = false;
   std::unique_ptr<cAvaimet> avaimet_;
 };
 
