@@ -2,9 +2,9 @@
 #include "model/payment_matching.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "model/reference.h"
 
@@ -40,28 +40,109 @@ void avain(std::string& k, const std::string& arkisto, int paikka, bool peruutus
 }  // namespace
 
 // Keys of bank payments and the member each was recorded for (0 for a
-// payment of the file that is not recorded). The texts of the keys lie in
-// blocks that never move, so the map holds views of them.
-struct cMaksujenLuokittelija::cAvaimet {
-  std::vector<std::unique_ptr<char[]>> lohkot;
-  std::size_t vapaana = 0;
-  char* seuraava = nullptr;
-  std::unordered_map<std::string_view, std::int64_t> kirjasta, tiedostosta;
-
-  std::string_view talleta(std::string_view k) {
-    constexpr std::size_t kLohko = 1 << 16;
-    if (k.size() > vapaana) {
-      const std::size_t koko = std::max(kLohko, k.size());
-      lohkot.emplace_back(new char[koko]);
-      seuraava = lohkot.back().get();
-      vapaana = koko;
-    }
-    std::copy(k.begin(), k.end(), seuraava);
-    const std::string_view v(seuraava, k.size());
-    seuraava += k.size();
-    vapaana -= k.size();
-    return v;
+// payment of the file that is not recorded): an open-addressing table of
+// hashes and places in one block of key texts, which a million keys fill
+// with far less memory and fewer cache misses than a map of nodes.
+class cAvainTaulu {
+ public:
+  // The member of key, or nothing when the key is not in the table.
+  std::optional<std::int64_t> etsi(std::string_view key) const {
+    const cPaikka* p = paikka(key);
+    if (!p) return std::nullopt;
+    std::int64_t j;
+    std::memcpy(&j, teksti_.data() + p->alku, sizeof j);
+    return j;
   }
+  // The slot of key, added with member 0 when it is not in the table yet
+  // (then uusi is set). The slot stays valid until the next key is added.
+  std::size_t varaa(std::string_view key, bool& uusi) {
+    if ((lkm_ + 1) * 2 > paikat_.size()) kasvata();
+    const std::uint64_t h = hajautus(key);
+    std::size_t i = h & (paikat_.size() - 1);
+    for (; paikat_[i].alku != kTyhja; i = (i + 1) & (paikat_.size() - 1))
+      if (paikat_[i].hajautus == h && avain(paikat_[i]) == key) {
+        uusi = false;
+        return i;
+      }
+    uusi = true;
+    paikat_[i] = {h, talleta(key, 0)};
+    ++lkm_;
+    return i;
+  }
+  std::int64_t jasen_paikassa(std::size_t i) const {
+    std::int64_t j;
+    std::memcpy(&j, teksti_.data() + paikat_[i].alku, sizeof j);
+    return j;
+  }
+  void aseta_paikkaan(std::size_t i, std::int64_t jasen_id) {
+    std::memcpy(teksti_.data() + paikat_[i].alku, &jasen_id, sizeof jasen_id);
+  }
+  // Adds key (not in the table) with its member.
+  void lisaa(std::string_view key, std::int64_t jasen_id) {
+    if ((lkm_ + 1) * 2 > paikat_.size()) kasvata();
+    sijoita({hajautus(key), talleta(key, jasen_id)});
+    ++lkm_;
+  }
+
+ private:
+  static constexpr std::uint64_t kTyhja = ~std::uint64_t{0};
+  struct cPaikka {
+    std::uint64_t hajautus = 0;
+    std::uint64_t alku = kTyhja;  // where the entry starts in teksti_
+  };
+
+  static std::uint64_t hajautus(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  const cPaikka* paikka(std::string_view key) const {
+    if (paikat_.empty()) return nullptr;
+    const std::uint64_t h = hajautus(key);
+    for (std::size_t i = h & (paikat_.size() - 1);; i = (i + 1) & (paikat_.size() - 1)) {
+      const cPaikka& p = paikat_[i];
+      if (p.alku == kTyhja) return nullptr;
+      if (p.hajautus == h && avain(p) == key) return &p;
+    }
+  }
+  std::string_view avain(const cPaikka& p) const {
+    std::uint16_t pituus;
+    std::memcpy(&pituus, teksti_.data() + p.alku + sizeof(std::int64_t), sizeof pituus);
+    return std::string_view(teksti_.data() + p.alku + sizeof(std::int64_t) + sizeof pituus, pituus);
+  }
+  // Appends an entry for key and its member; returns where it starts. A
+  // key is cut to 65535 bytes (an archive id is at most 35).
+  std::uint64_t talleta(std::string_view key, std::int64_t jasen_id) {
+    const std::uint64_t alku = teksti_.size();
+    const std::uint16_t pituus = static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 65535));
+    teksti_.resize(teksti_.size() + sizeof jasen_id + sizeof pituus + pituus);
+    char* kohta = teksti_.data() + alku;
+    std::memcpy(kohta, &jasen_id, sizeof jasen_id);
+    std::memcpy(kohta + sizeof jasen_id, &pituus, sizeof pituus);
+    std::memcpy(kohta + sizeof jasen_id + sizeof pituus, key.data(), pituus);
+    return alku;
+  }
+  void sijoita(const cPaikka& p) {
+    std::size_t i = p.hajautus & (paikat_.size() - 1);
+    while (paikat_[i].alku != kTyhja) i = (i + 1) & (paikat_.size() - 1);
+    paikat_[i] = p;
+  }
+  void kasvata() {
+    std::vector<cPaikka> vanhat(paikat_.empty() ? 64 : paikat_.size() * 2);
+    vanhat.swap(paikat_);
+    for (const cPaikka& p : vanhat)
+      if (p.alku != kTyhja) sijoita(p);
+  }
+
+  // Each entry: the member (8 bytes, copied in and out: entries are not
+  // aligned), the key's length (2 bytes) and its text.
+  std::vector<char> teksti_;
+  std::vector<cPaikka> paikat_;
+  std::size_t lkm_ = 0;
+};
+
+struct cMaksujenLuokittelija::cAvaimet {
+  cAvainTaulu kirjasta, tiedostosta;
 };
 
 long cEsikatselu::kirjattavia() const {
@@ -79,7 +160,7 @@ cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& j
   for (const cKirjattuMaksu& m : kirja.maksut) {
     if (m.laji != cMaksunLaji::PANKKI && m.laji != cMaksunLaji::PERUUTUS) continue;
     avain(k, m.arkistotunnus, m.paikka, m.laji == cMaksunLaji::PERUUTUS);
-    if (!avaimet_->kirjasta.count(k)) avaimet_->kirjasta.emplace(avaimet_->talleta(k), m.jasen);
+    if (!avaimet_->kirjasta.etsi(k)) avaimet_->kirjasta.lisaa(k, m.jasen);
   }
 }
 
@@ -105,32 +186,31 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
   cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
   std::string k;
   avain(k, p.arkistotunnus, p.paikka, p.peruutus);
-  auto& tiedostosta = avaimet_->tiedostosta;
-  auto oma = tiedostosta.find(std::string_view(k));
-  if (oma != tiedostosta.end()) {
+  cAvainTaulu& tiedostosta = avaimet_->tiedostosta;
+  bool uusi = false;
+  const std::size_t oma = tiedostosta.varaa(k, uusi);
+  if (!uusi) {
     if (!e_.kaksoismaksu) {
       e_.kaksoismaksu = true;
       e_.kaksoismaksun_rivi = p.rivi;
       e_.kaksoismaksun_tunnus = p.arkistotunnus + " / " + std::to_string(p.paikka);
     }
-  } else {
-    oma = tiedostosta.emplace(avaimet_->talleta(k), 0).first;
   }
   if (p.valuutta != "EUR") {
     l.luokka = cMaksunLuokka::MUU_VALUUTTA;
   } else if (!oma_tili_.empty() && !p.tili.empty() && !oma_tili(p.tili)) {
     l.luokka = cMaksunLuokka::MUU_TILI;
-  } else if (auto kirjattu = avaimet_->kirjasta.find(k); kirjattu != avaimet_->kirjasta.end()) {
+  } else if (const auto kirjattu = avaimet_->kirjasta.etsi(k)) {
     l.luokka = cMaksunLuokka::JO_KIRJATTU;
-    l.jasen = kirjattu->second;
+    l.jasen = *kirjattu;
   } else if (p.peruutus) {
     // The payment it takes back: in the ledger, or earlier in this file.
     avain(k, p.arkistotunnus, p.paikka, false);
     std::int64_t kenen = 0;
-    if (auto it = avaimet_->kirjasta.find(k); it != avaimet_->kirjasta.end()) {
-      kenen = it->second;
-    } else if (auto t = tiedostosta.find(k); t != tiedostosta.end()) {
-      kenen = t->second;
+    if (const auto kirjattu = avaimet_->kirjasta.etsi(k)) {
+      kenen = *kirjattu;
+    } else if (const auto tiedostossa = tiedostosta.etsi(k)) {
+      kenen = *tiedostossa;
     }
     if (kenen) {
       l.luokka = cMaksunLuokka::PERUUTUS;
@@ -157,7 +237,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
                                         : cMaksunLuokka::YLI;
     e_.kirjattava_summa += p.senttia;
     // A duplicate keeps the first one's member.
-    if (oma->second == 0) oma->second = *id;
+    if (tiedostosta.jasen_paikassa(oma) == 0) tiedostosta.aseta_paikkaan(oma, *id);
   }
   ++e_.lkm[static_cast<int>(l.luokka)];
   if (pidetaan_lista) e_.maksut.push_back(l);
