@@ -5,7 +5,7 @@
 
 #include "model/money.h"
 #include "model/reference.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/text.h"
 
@@ -160,9 +160,9 @@ class cKirjanLukija {
         default: return hylkaa("tuntematon merkintä \\"_l1 + std::string(1, s[i]));
       }
     }
-    if (!csv::on_utf8(raaka)) return hylkaa("teksti ei ole UTF-8:aa"_l1);
+    if (!encoding::valid_utf8(raaka)) return hylkaa("teksti ei ole UTF-8:aa"_l1);
     ulos.clear();
-    if (csv::tekstiksi(raaka, true, ulos) != 0) return hylkaa("tekstissä on merkki, jota ohjelma ei tunne"_l1);
+    if (encoding::append_program_text(raaka, true, ulos) != 0) return hylkaa("tekstissä on merkki, jota ohjelma ei tunne"_l1);
     return true;
   }
 

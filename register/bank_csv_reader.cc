@@ -7,6 +7,7 @@
 
 #include "model/money.h"
 #include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/text.h"
 
@@ -89,8 +90,8 @@ class cCsvLukija {
 
   cLuentatulos lue(std::string_view teksti) {
     if (teksti.substr(0, csv::BOM.size()) == csv::BOM) teksti.remove_prefix(csv::BOM.size());
-    utf8_ = csv::on_utf8(teksti);
-    erotin_ = csv::tunnista_erotin(teksti);
+    utf8_ = encoding::valid_utf8(teksti);
+    erotin_ = csv::detect_separator(teksti);
     std::size_t alku = 0;
     bool otsake = true;
     while (alku < teksti.size()) {
@@ -98,12 +99,12 @@ class cCsvLukija {
       const std::size_t rivin_loppu = teksti.find('\n', alku);
       if ((rivin_loppu == std::string_view::npos ? teksti.size() : rivin_loppu) - alku > kPisinRivi)
         return virhe("rivi on yli 64 KiB pitkä"_l1);
-      const std::size_t seuraava = csv::lue_tietue(teksti, alku, erotin_, tietue_);
+      const std::size_t seuraava = csv::read_record(teksti, alku, erotin_, tietue_);
       const long alkurivi = rivi_;
       for (std::size_t i = alku; i + 1 < seuraava; ++i)
         if (teksti[i] == '\n') ++rivi_;
       alku = seuraava;
-      if (tietue_.virhe != csv::cLukuvirhe::EI) {
+      if (tietue_.error != csv::ReadError::kNone) {
         rivi_ = alkurivi;
         return virhe("lainausmerkit eivät ole parittain"_l1);
       }
@@ -136,12 +137,12 @@ class cCsvLukija {
 
   // The values of the record read, in the program's text.
   void arvot() {
-    arvot_.resize(tietue_.kentat.size());
-    for (std::size_t i = 0; i < tietue_.kentat.size(); ++i) {
-      csv::kentan_arvo(tietue_.kentat[i], raaka_);
+    arvot_.resize(tietue_.fields.size());
+    for (std::size_t i = 0; i < tietue_.fields.size(); ++i) {
+      csv::field_value(tietue_.fields[i], raaka_);
       if (!raaka_.empty() && raaka_.back() == '\r') raaka_.pop_back();
       arvot_[i].clear();
-      csv::tekstiksi(raaka_, utf8_, arvot_[i]);
+      encoding::append_program_text(raaka_, utf8_, arvot_[i]);
     }
   }
 
@@ -197,7 +198,7 @@ class cCsvLukija {
   long rivi_ = 0;
   bool utf8_ = true;
   char erotin_ = ';';
-  csv::cTietue tietue_;
+  csv::Record tietue_;
   std::string raaka_;
   std::vector<std::string> arvot_;
   int sarakkeet_[SARAKKEITA];
@@ -209,18 +210,18 @@ class cCsvLukija {
 
 bool on_pankki_csv(std::string_view teksti) {
   if (teksti.substr(0, csv::BOM.size()) == csv::BOM) teksti.remove_prefix(csv::BOM.size());
-  const bool utf8 = csv::on_utf8(teksti.substr(0, teksti.find('\n')));
-  const char erotin = csv::tunnista_erotin(teksti);
-  csv::cTietue t;
+  const bool utf8 = encoding::valid_utf8(teksti.substr(0, teksti.find('\n')));
+  const char erotin = csv::detect_separator(teksti);
+  csv::Record t;
   if (teksti.empty()) return false;
-  csv::lue_tietue(teksti, 0, erotin, t);
+  csv::read_record(teksti, 0, erotin, t);
   bool viite = false, summa = false;
   std::string raaka, arvo;
-  for (const csv::cKentta& k : t.kentat) {
-    csv::kentan_arvo(k, raaka);
+  for (const csv::Field& k : t.fields) {
+    csv::field_value(k, raaka);
     if (!raaka.empty() && raaka.back() == '\r') raaka.pop_back();
     arvo.clear();
-    csv::tekstiksi(raaka, utf8, arvo);
+    encoding::append_program_text(raaka, utf8, arvo);
     const cSarake s = sarake(arvo);
     viite |= s == VIITE;
     summa |= s == SUMMA;

@@ -12,7 +12,7 @@
 
 #include "model/money.h"
 #include "model/reference.h"
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 
 namespace {
@@ -444,7 +444,7 @@ class cCamtLukija {
       m_.viite.clear();
     }
     m_.maksaja.clear();
-    csv::tekstiksi(maksaja, true, m_.maksaja);
+    encoding::append_program_text(maksaja, true, m_.maksaja);
     m_.rivi = xmlTextReaderGetParserLineNumber(r_);
     ++tulos_.maksuja;
     vastaanotin_(m_);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "util/csv.h"
+#include "util/encoding.h"
 #include "util/latin1.h"
 
 namespace {
@@ -221,7 +221,7 @@ class cKtlLukija {
       m_.maksaja.swap(nimi_);
     } else {
       m_.maksaja.clear();
-      csv::tekstiksi(nimi_, false, m_.maksaja);
+      encoding::append_program_text(nimi_, false, m_.maksaja);
     }
     if (m_.peruutus) {
       ++oikaisuja_;
