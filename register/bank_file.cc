@@ -11,7 +11,7 @@
 #include "register/bank_csv_reader.h"
 #include "register/camt_reader.h"
 #include "register/ktl_reader.h"
-#include "util/file_contents.h"
+#include "storage/file_contents.h"
 #include "util/latin1.h"
 
 namespace {

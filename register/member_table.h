@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "model/member.h"
-#include "util/file_lock.h"
+#include "storage/file_lock.h"
 #include "util/latin1.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 
 // A list of member-table indexes in display order, filled by cJasenet::etsi.
 class cPermutaatio : public std::vector<int> {};

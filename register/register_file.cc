@@ -13,10 +13,10 @@
 #include "register/member_parser.h"
 #include "register/member_table.h"
 #include "util/error_texts.h"
-#include "util/file_lock.h"
+#include "storage/file_lock.h"
 #include "util/latin1.h"
 #include "util/parallel.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 #include "util/string_functions.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/register_files.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 #include "util/terminal_writer.h"
 
 namespace {

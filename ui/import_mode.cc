@@ -12,8 +12,8 @@
 #include "ui/command_line.h"
 #include "ui/modes.h"
 #include "ui/register_files.h"
+#include "storage/file_contents.h"
 #include "util/encoding.h"
-#include "util/file_contents.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
 

@@ -11,7 +11,7 @@
 #include "util/error_texts.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 #include "util/string_functions.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "util/line_input.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 #include "util/text.h"
 
 namespace {

@@ -17,9 +17,9 @@ import tempfile
 # fails the check, so a new layer is given its place before it is used.
 ALLOWED = {
     "platform": {"platform"},
-    "util": {"util", "platform"},
-    "storage": {"storage", "util", "platform"},
-    "model": {"model", "util", "platform"},
+    "storage": {"storage", "platform"},
+    "util": {"util", "storage", "platform"},
+    "model": {"model", "util", "storage", "platform"},
     "register": {"register", "storage", "model", "util", "platform"},
     "ui": {"ui", "register", "storage", "model", "util", "platform"},
 }
@@ -70,7 +70,7 @@ def self_test():
         "util/u.h": '#include "platform/a.h"\n#include <vector>\n',
         "util/bad.h": '#include "ui/screen.h"\n',
         "storage/s.cc": '  #  include "register/r.h"\n',
-        "model/m.h": '#include "storage/s.h"\n',
+        "model/m.h": '#include "register/s.h"\n',
         "register/r.cc": '#include "storage/s.h"\n#include "local.h"\n',
         "ui/x.cc": '#include "register/r.h"\n',
         "extra/y.cc": "",
@@ -80,7 +80,7 @@ def self_test():
     expected = {
         'util/bad.h:1: util/ includes "ui/screen.h" from above it',
         'storage/s.cc:1: storage/ includes "register/r.h" from above it',
-        'model/m.h:1: model/ includes "storage/s.h" from above it',
+        'model/m.h:1: model/ includes "register/s.h" from above it',
         'register/r.cc:2: "local.h" names no layer folder',
         "extra/: a folder of code with no place in the layer table",
     }

@@ -9,7 +9,7 @@
 #include "register/member_table.h"
 #include "tests/register/fixture.h"
 #include "util/latin1.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 
 #include "tests/common/temp_folder.h"
-#include "util/error_texts.h"
+#include "storage/file_errors.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -38,7 +38,7 @@ std::string folder_of(const std::string& path);
 // 0 when target may be replaced: nothing stands at the name, or a regular
 // file that a plain open for writing (no truncation) opens. Otherwise the
 // errno of that open, EISDIR for a folder and EI_TAVALLINEN_TIEDOSTO
-// (util/error_texts.h) for any other kind of file.
+// (storage/file_errors.h) for any other kind of file.
 int check_writable(const std::string& target);
 // 0 when a file named as a temporary file of target can be created in
 // the folder of target (it is removed at once); the errno otherwise. This
@@ -51,7 +51,7 @@ class Replacement {
   // Checks that target may be replaced (check_writable) and creates a
   // temporary file exclusively in its folder. ok() tells whether that
   // worked. With a protection the file gets it at once: its group must
-  // take (error RYHMAA_EI_VOI_SAILYTTAA of util/error_texts.h otherwise),
+  // take (error RYHMAA_EI_VOI_SAILYTTAA of storage/file_errors.h otherwise),
   // its owner only where the system allows. Without one the new file gets
   // the permission bits of the file standing at the name when it is
   // committed (0600 when none).

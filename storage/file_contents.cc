@@ -1,5 +1,5 @@
 // A file's content, mapped or read.
-#include "util/file_contents.h"
+#include "storage/file_contents.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
 // The lock of a file being edited: flock on NAME.lock and on the file.
-#include "util/file_lock.h"
+#include "storage/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "util/error_texts.h"
+#include "storage/file_errors.h"
 
 namespace {
 

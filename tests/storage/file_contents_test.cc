@@ -1,4 +1,4 @@
-#include "util/file_contents.h"
+#include "storage/file_contents.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

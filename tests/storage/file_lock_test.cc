@@ -1,4 +1,4 @@
-#include "util/file_lock.h"
+#include "storage/file_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "util/error_texts.h"
+#include "storage/file_errors.h"
 
 namespace safe_file {
 namespace {

@@ -1,0 +1,11 @@
+#pragma once
+// Reasons of our own for a failed file operation, given beside the errno
+// values (negative, so that they never meet one). util/error_texts.h tells
+// them, like the errno values, in Finnish.
+
+// The name is something other than a regular file (a FIFO, a device, a
+// socket).
+constexpr int EI_TAVALLINEN_TIEDOSTO = -1;
+// A new file cannot be given the group of the file it replaces (the user is
+// no member of that group).
+constexpr int RYHMAA_EI_VOI_SAILYTTAA = -2;
