@@ -11,19 +11,19 @@
 #include <string>
 
 #include "bench/generator.h"
-#include "register/member_table.h"
+#include "register/club.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
     int members = 0;
     {
-      cJasenet table;
-      std::string r = table.lue_tiedostosta(argv[2]);
+      cVorna table;
+      std::string r = table.tiedosto().lue_tiedostosta(argv[2]);
       if (!r.empty()) {
         std::fprintf(stderr, "load failed: %s\n", r.c_str());
         return 1;
       }
-      members = table.anna_lkm();
+      members = table.jasenet().anna_lkm();
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
       std::printf("%d %ld\n", members, usage.ru_maxrss);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/generator.h"
-#include "register/member_table.h"
+#include "register/club.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ std::string register_file(long n) {
 void Load(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
   for (auto _ : state) {
-    auto table = std::make_unique<cJasenet>();
-    std::string r = table->lue_tiedostosta(path);
+    auto table = std::make_unique<cVorna>();
+    std::string r = table->tiedosto().lue_tiedostosta(path);
     if (!r.empty()) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(table->anna_lkm());
+    benchmark::DoNotOptimize(table->jasenet().anna_lkm());
     state.PauseTiming();
     table.reset();
     state.ResumeTiming();
@@ -48,16 +48,16 @@ void Load(benchmark::State& state) {
 void Save(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
   const std::string out = bench_dir() + "/saved_" + std::to_string(state.range(0)) + ".dat";
-  cJasenet table;
-  if (!table.lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
+  cVorna table;
+  if (!table.tiedosto().lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
   for (auto _ : state) {
     // Mark the table changed without changing what it holds.
     state.PauseTiming();
-    cJasen last = table.anna(table.anna_lkm() - 1);
-    table.poista(table.anna_lkm() - 1);
-    table.lisaa(last);
+    cJasen last = table.jasenet().anna(table.jasenet().anna_lkm() - 1);
+    table.jasenet().poista(table.jasenet().anna_lkm() - 1);
+    table.jasenet().lisaa(last);
     state.ResumeTiming();
-    if (!table.talleta(out).empty()) state.SkipWithError("save failed");
+    if (!table.tiedosto().talleta(out).empty()) state.SkipWithError("save failed");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   ::unlink(out.c_str());
@@ -65,11 +65,11 @@ void Save(benchmark::State& state) {
 
 void SearchAllByName(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
-  cJasenet table;
-  if (!table.lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
+  cVorna table;
+  if (!table.tiedosto().lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
   for (auto _ : state) {
     cPermutaatio p;
-    table.etsi(p, 1, "*");
+    table.jasenet().etsi(p, 1, "*");
     benchmark::DoNotOptimize(p.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

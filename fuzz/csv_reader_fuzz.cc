@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "register/club.h"
 #include "register/member_csv.h"
-#include "register/member_table.h"
 #include "util/csv.h"
 #include "util/encoding.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "register/member_table.h"
+#include "register/club.h"
 
 namespace {
 
@@ -39,8 +39,9 @@ bool write_file(const std::string& path, const uint8_t* data, size_t size) {
 
 // Loads in; whatever loads is saved to out and loaded again.
 void load_and_save(const std::string& in, const std::string& out) {
-  cJasenet table;
-  const std::string r = table.lue_tiedostosta(in);
+  cVorna club;
+  cJasenet& table = club.jasenet();
+  const std::string r = club.tiedosto().lue_tiedostosta(in);
   const bool sizes_ok = table.anna_max_lkm() > 0
                             ? table.anna_lkm() >= 0 && table.anna_lkm() <= table.anna_max_lkm()
                             : table.anna_lkm() == 0;
@@ -51,15 +52,16 @@ void load_and_save(const std::string& in, const std::string& out) {
     cJasen last = table.anna(table.anna_lkm() - 1);
     table.poista(table.anna_lkm() - 1);
     if (!table.lisaa(last).empty()) std::abort();
-  } else if (!table.alusta(in, table.anna_koko_nimi(), table.anna_max_lkm()).empty()) {
+  } else if (!club.tiedosto().alusta(in, club.anna_koko_nimi(), table.anna_max_lkm()).empty()) {
     std::abort();
   }
-  if (!table.talleta(out).empty()) std::abort();
+  if (!club.tiedosto().talleta(out).empty()) std::abort();
 
-  cJasenet again;
-  if (!again.lue_tiedostosta(out).empty()) std::abort();
-  if (again.anna_lkm() != table.anna_lkm() || again.anna_koko_nimi() != table.anna_koko_nimi() ||
-      again.anna_max_lkm() != table.anna_max_lkm()) {
+  cVorna again;
+  if (!again.tiedosto().lue_tiedostosta(out).empty()) std::abort();
+  if (again.jasenet().anna_lkm() != table.anna_lkm() ||
+      again.anna_koko_nimi() != club.anna_koko_nimi() ||
+      again.jasenet().anna_max_lkm() != table.anna_max_lkm()) {
     std::abort();
   }
 }

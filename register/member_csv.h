@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/member.h"
-#include "register/member_table.h"
+#include "register/club.h"
 
 // The labels of the fields, by index.
 const std::vector<std::string>& kenttien_otsikot();

@@ -47,7 +47,7 @@ std::string viitattu_teksti(cViite v, const std::vector<cTuontipala>& palat,
   const std::size_t pala = viitteen_pala(v);
   const std::size_t i = viitteen_indeksi(v);
   const cJasen& jasen =
-      pala == 0 ? rekisteri.anna(static_cast<int>(i)) : palat[pala - 1].jasenet[i];
+      pala == 0 ? rekisteri.jasenet().anna(static_cast<int>(i)) : palat[pala - 1].jasenet[i];
   return jasen.kentan_jono(viitteen_kentta(v));
 }
 
@@ -66,7 +66,7 @@ void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri) {
     tarkistuksia += pala.tarkistukset.size();
   }
   if (tarkistuksia == 0) return;
-  const auto jasenia = static_cast<std::size_t>(rekisteri.anna_lkm());
+  const auto jasenia = static_cast<std::size_t>(rekisteri.jasenet().anna_lkm());
   std::vector<std::vector<std::uint64_t>> rekisterin(cJasen::KENTTIA);
   for (int k = 0; k < cJasen::KENTTIA; ++k) {
     if (!mukana[k] || jasenia == 0) continue;
@@ -75,7 +75,7 @@ void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri) {
     parallel::for_runs(jasenia, parallel::run_count(jasenia, 1 << 14, kTuontisaikeita),
                        [&](int, std::size_t mista, std::size_t mihin) {
                          for (std::size_t i = mista; i < mihin; ++i) {
-                           const std::string t = rekisteri.anna(static_cast<int>(i)).kentan_jono(k);
+                           const std::string t = rekisteri.jasenet().anna(static_cast<int>(i)).kentan_jono(k);
                            h[i] = t.empty() ? 0 : hajautus(k, t);
                          }
                        });

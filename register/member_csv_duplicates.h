@@ -10,7 +10,7 @@
 
 #include "model/member.h"
 #include "register/member_csv.h"
-#include "register/member_table.h"
+#include "register/club.h"
 
 // The import and its duplicate finder work on at most this many threads.
 constexpr int kTuontisaikeita = 8;

@@ -44,9 +44,9 @@ bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
   csv::end_record(otsikko);
   if (!kirjoita(otsikko)) return false;
   return kirjoita_jasenet(
-      static_cast<std::size_t>(rekisteri.anna_lkm()),
+      static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()),
       [&](std::size_t i, std::string& pala) {
-        lisaa_rivi(rekisteri.anna(static_cast<int>(i)), muoto, pala);
+        lisaa_rivi(rekisteri.jasenet().anna(static_cast<int>(i)), muoto, pala);
       },
       kirjoita);
 }

@@ -249,7 +249,7 @@ void pala_viesteiksi(cTuontipala& pala, const std::vector<cTuontipala>& palat,
     const std::string missa =
         aiempi_pala == 0
             ? "On jo ennestään jäsenellä #"_l1 +
-                  rekisteri.anna(static_cast<int>(aiempi)).kentan_jono(0)
+                  rekisteri.jasenet().anna(static_cast<int>(aiempi)).kentan_jono(0)
             : "On jo rivillä "_l1 + std::to_string(palat[aiempi_pala - 1].rivit[aiempi]);
     viestit.muotoile({rivi, t.kentta, naytettava(pala.jasenet[t.jasen].kentan_jono(t.kentta)),
                       missa + (virhe ? "!" : ", lisätään silti."_l1), virhe},

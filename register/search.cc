@@ -68,7 +68,7 @@ void cJasenet::etsi(cPermutaatio& permutaatio, int k, const std::string& maski) 
     // the whole list by the stored keys.
     std::vector<std::uint32_t> jarjestys;
     {
-      cTekstivarasto avaimet(vanhat + static_cast<std::size_t>(lkm));
+      cTekstivarasto avaimet(vanhat + static_cast<std::size_t>(anna_lkm()));
       for (int indeksi : permutaatio) avaimet.lisaa(anna(indeksi).kentan_jono(k));
       valitse(*this, k, maski, [&](int i, const std::string& teksti) {
         permutaatio.push_back(i);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/member.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/latin1.h"
@@ -80,7 +80,7 @@ void cNaytto::selausrivi(const cPermutaatio& osumat, int tila, int paikka,
 bool cNaytto::yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka) {
   switch (nappain) {
     case '?': {
-      const cJasen& m = rekisteri.anna(nykyinen);
+      const cJasen& m = rekisteri.jasenet().anna(nykyinen);
       konsoli << std::endl << std::endl;
       for (int i = m.eka_kentta(); i < m.kenttia(); ++i)
         konsoli << KENTTAMERKIT[i] << " = " << m.kentan_nimi(i) << std::endl;
@@ -100,16 +100,16 @@ bool cNaytto::yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& 
 // Edits the member at index i on a copy; a cancelled entry changes nothing.
 void cNaytto::korjaa_jasen(int i) {
   konsoli << std::endl << std::endl;
-  cJasen w(rekisteri.anna(i));
+  cJasen w(rekisteri.jasenet().anna(i));
   if (syota_kentat(w) != 0) return;
-  rekisteri.korvaa(i, w);
+  rekisteri.jasenet().korvaa(i, w);
 }
 
 // Deletes the member at index i after a confirmation; true when deleted.
 bool cNaytto::poista_jasen(int i) {
   konsoli << std::endl << std::endl;
   if (!kysy_kylla_ei("Poistetaanko jäsen"_l1)) return false;
-  rekisteri.poista(i);
+  rekisteri.jasenet().poista(i);
   return true;
 }
 
@@ -117,7 +117,7 @@ bool cNaytto::poista_jasen(int i) {
 // the hit list at a time and leaves with Esc, Enter, an empty mask or a
 // special answer at the mask prompt; nykyinen is the member shown last.
 void cNaytto::selaa(int tila) {
-  const int lkm = rekisteri.anna_lkm();
+  const int lkm = rekisteri.jasenet().anna_lkm();
   if (lkm == 0) {
     konsoli << "Ei jäseniä"_l1 << std::endl;
     paina_jotakin();
@@ -133,7 +133,7 @@ void cNaytto::selaa(int tila) {
   std::string hakuehto;
   std::string valinnat;
   {
-    const cJasen& m = rekisteri.anna(nykyinen);
+    const cJasen& m = rekisteri.jasenet().anna(nykyinen);
     valinnat.assign(KENTTAMERKIT + m.eka_kentta(), KENTTAMERKIT + m.kenttia());
   }
   valinnat += '?';
@@ -146,7 +146,7 @@ void cNaytto::selaa(int tila) {
       if (paikka >= static_cast<int>(osumat.size())) paikka = static_cast<int>(osumat.size()) - 1;
       nykyinen = osumat[paikka];
       konsoli << std::endl;
-      rekisteri.anna(nykyinen).tulosta(konsoli);
+      rekisteri.jasenet().anna(nykyinen).tulosta(konsoli);
     } else {
       konsoli << std::endl << "Hakuhedolla ei löytynyt yhtään jäsentä!"_l1 << std::endl;
     }
@@ -171,13 +171,13 @@ void cNaytto::selaa(int tila) {
       }
       continue;
     }
-    const int kentta = kentta_nappaimesta(rekisteri.anna(nykyinen), nappain);
+    const int kentta = kentta_nappaimesta(rekisteri.jasenet().anna(nykyinen), nappain);
     if (kentta < 0) continue;
     konsoli << std::endl;
-    if (kysy_jono(rekisteri.anna(nykyinen).kentan_nimi(kentta), hakuehto) != 0) return;
+    if (kysy_jono(rekisteri.jasenet().anna(nykyinen).kentan_nimi(kentta), hakuehto) != 0) return;
     if (hakuehto.empty()) return;
     osumat.clear();
-    rekisteri.etsi(osumat, kentta, hakuehto);
+    rekisteri.jasenet().etsi(osumat, kentta, hakuehto);
     paikka = 0;
   }
 }

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "register/member_table.h"
-#include "ui/register_files.h"
+#include "register/club.h"
 #include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
@@ -57,15 +56,14 @@ int kayttovirhe(const std::string& viesti) {
   return TILA_VIRHEELLINEN;
 }
 
-int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto, bool muokattava) {
+int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
   const std::string nimi = latin1_argumentti(tiedosto);
   if (!rekisteri_olemassa(tiedosto)) {
     ilmoita("Tiedostoa " + nimi + " ei ole!");
     return TILA_VIRHEELLINEN;
   }
-  const std::string virhe =
-      muokattava ? rekisteri.lue_muokattavaksi(tiedosto) : rekisteri.lue_tiedostosta(tiedosto);
-  if (virhe.empty()) return TILA_VALMIS;
-  ilmoita(nimi + ": " + virhe);
+  const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, false);
+  if (avaus.tila == cAvaus::kLadattu) return TILA_VALMIS;
+  ilmoita(nimi + ": " + avaus.viesti);
   return TILA_VIRHEELLINEN;
 }

@@ -50,7 +50,7 @@ void ilmoita(const std::string& viesti);
 void kerro(const std::string& teksti);
 // ilmoita of the message and a pointer to the usage; TILA_VIRHEELLINEN.
 int kayttovirhe(const std::string& viesti);
-// Loads the existing register file tiedosto (to be edited: locked for this
-// run, when muokattava); TILA_VALMIS, or TILA_VIRHEELLINEN after a message
-// when it does not exist, cannot be read or another run has it.
-int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto, bool muokattava = false);
+// Loads the existing register file tiedosto to read it (no lock);
+// TILA_VALMIS, or TILA_VIRHEELLINEN after a message when it does not exist
+// or cannot be read.
+int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto);

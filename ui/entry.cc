@@ -6,7 +6,7 @@
 
 #include "model/field.h"
 #include "model/member.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/input_hook.h"
@@ -95,14 +95,14 @@ int cNaytto::kysy_kentta(cJasen& w, int i) {
       konsoli << t.viesti << std::endl;
       return SYOTTO_UUDELLEEN;
     case TT_AINUTKERTAINEN:
-      if (rekisteri.montako_samaa(w, i, viimeinen) == 0) return SYOTTO_SEURAAVA;
-      rekisteri.anna(viimeinen).tulosta(konsoli);
+      if (rekisteri.jasenet().montako_samaa(w, i, viimeinen) == 0) return SYOTTO_SEURAAVA;
+      rekisteri.jasenet().anna(viimeinen).tulosta(konsoli);
       konsoli << "On jo ennestään!"_l1 << std::endl;
       w.aseta_kentta(i, vanha);
       return SYOTTO_UUDELLEEN;
     case TT_VAROITA_SAMASTA:
-      if (rekisteri.montako_samaa(w, i, viimeinen) == 0) return SYOTTO_SEURAAVA;
-      rekisteri.anna(viimeinen).tulosta(konsoli);
+      if (rekisteri.jasenet().montako_samaa(w, i, viimeinen) == 0) return SYOTTO_SEURAAVA;
+      rekisteri.jasenet().anna(viimeinen).tulosta(konsoli);
       if (kysy_kylla_ei("On jo, lisätäänkö silti uusi!"_l1)) return SYOTTO_SEURAAVA;
       w.aseta_kentta(i, vanha);
       return SYOTTO_UUDELLEEN;
@@ -144,18 +144,18 @@ int cNaytto::syota_kentat(cJasen& m) {
 // the current member with its personal data emptied, and the command ends
 // when an entry is cancelled (normally with an empty name).
 void cNaytto::lisaa_jasenia(char nappain) {
-  cJasen u(rekisteri.anna(nykyinen));
+  cJasen u(rekisteri.jasenet().anna(nykyinen));
   otsikko(nappain, "Uuden jäsenen lisäys"_l1);
   while (true) {
     // With the largest id taken, every new member would get it again.
-    if (rekisteri.tunnukset_loppuneet()) {
+    if (rekisteri.jasenet().tunnukset_loppuneet()) {
       ilmoitus(cJasenet::kTunnuksetLoppuneetViesti);
       return;
     }
     u.tyhjenna_henkilotiedot();
     u.rekisteroi();
     konsoli << std::endl
-            << "Jäseniä on nyt "_l1 << rekisteri.anna_lkm() << "." << std::endl
+            << "Jäseniä on nyt "_l1 << rekisteri.jasenet().anna_lkm() << "." << std::endl
             << "Anna uusi nimi muodossa sukunimi etunimi" << std::endl;
     while (true) {
       if (syota_kentat(u) != 0) return;
@@ -163,11 +163,11 @@ void cNaytto::lisaa_jasenia(char nappain) {
       u.tulosta(konsoli);
       if (kysy_kylla_ei("")) break;
     }
-    const std::string virhe = rekisteri.lisaa(u);
+    const std::string virhe = rekisteri.jasenet().lisaa(u);
     if (!virhe.empty()) {
       ilmoitus(virhe.c_str());
       return;
     }
-    nykyinen = rekisteri.anna_lkm() - 1;
+    nykyinen = rekisteri.jasenet().anna_lkm() - 1;
   }
 }

@@ -8,14 +8,13 @@
 #include <new>
 #include <string>
 
+#include "register/club.h"
 #include "register/member_csv.h"
-#include "register/member_table.h"
+#include "storage/safe_file.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
-#include "ui/register_files.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
-#include "storage/safe_file.h"
 #include "util/terminal_writer.h"
 
 namespace {

@@ -8,10 +8,9 @@
 
 #include "model/member.h"
 #include "register/member_csv.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
-#include "ui/register_files.h"
 #include "storage/file_contents.h"
 #include "util/encoding.h"
 #include "util/latin1.h"
@@ -55,23 +54,23 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
   const std::string nimi = latin1_argumentti(tiedosto);
   const std::size_t lisattavia = tuonti.lkm();
   std::string virhe;
-  if (uusi) virhe = rekisteri.alusta(tiedosto, koko_nimi, 0);
+  if (uusi) virhe = rekisteri.tiedosto().alusta(tiedosto, koko_nimi, 0);
   for (std::vector<cJasen>& pala : tuonti.jasenet) {
     for (cJasen& jasen : pala) {
       if (!virhe.empty()) break;
       // Past the largest id every row would get the same one.
-      if (rekisteri.tunnukset_loppuneet()) {
+      if (rekisteri.jasenet().tunnukset_loppuneet()) {
         virhe = cJasenet::kTunnuksetLoppuneetViesti;
         break;
       }
       jasen.rekisteroi();
-      virhe = rekisteri.lisaa(jasen);
+      virhe = rekisteri.jasenet().lisaa(jasen);
     }
     std::vector<cJasen>().swap(pala);  // its copies are in the register now
   }
-  if (virhe.empty() && rekisteri.onko_muutettu()) {
+  if (virhe.empty() && rekisteri.jasenet().onko_muutettu()) {
     int varmuuskopio = 0;
-    virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
+    virhe = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
   }
   if (!virhe.empty()) {
     ilmoita(nimi + ": " + virhe + " Rekisteriin ei lisätty mitään."_l1);
@@ -111,28 +110,30 @@ int tuo_rekisteriin(int argc, char* argv[]) {
   // An import that writes edits the register as the interactive program
   // does: one that another run edits is refused before anything is tried on
   // its folder, a folder where it cannot be saved is found out next, and the
-  // register stays locked against other runs until the end.
-  if (!kokeilu) {
+  // register stays locked against other runs until the end. A dry run only
+  // reads.
+  if (kokeilu) {
     if (!uusi) {
-      const std::string kaytossa = rekisteri.kaytossa_muualla(tiedosto);
-      if (!kaytossa.empty()) {
-        ilmoita(latin1_argumentti(tiedosto) + ": " + kaytossa);
+      if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
+    }
+  } else {
+    const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, true);
+    switch (avaus.tila) {
+      case cAvaus::kLadattu:
+      case cAvaus::kPeruttu:
+        break;
+      case cAvaus::kVarattu:
+        if (uusi) break;
+        // Gone since it was looked for.
+        ilmoita("Tiedostoa " + latin1_argumentti(tiedosto) + " ei ole!");
         return TILA_VIRHEELLINEN;
-      }
-    }
-    const std::string kansio = kansiovirhe(tiedosto);
-    if (!kansio.empty()) {
-      ilmoita(kansio + ". Rekisteriin ei lisätty mitään."_l1);
-      return TILA_EI_KIRJOITETTU;
-    }
-  }
-  if (!uusi) {
-    if (const int tila = lataa_rekisteri(rekisteri, tiedosto, !kokeilu)) return tila;
-  } else if (!kokeilu) {
-    const std::string virhe = rekisteri.varaa(tiedosto);
-    if (!virhe.empty()) {
-      ilmoita(latin1_argumentti(tiedosto) + ": " + virhe);
-      return TILA_VIRHEELLINEN;
+      case cAvaus::kKansio:
+        ilmoita(avaus.viesti + ". Rekisteriin ei lisätty mitään."_l1);
+        return TILA_EI_KIRJOITETTU;
+      case cAvaus::kKaytossa:
+      case cAvaus::kVirhe:
+        ilmoita(latin1_argumentti(tiedosto) + ": " + avaus.viesti);
+        return TILA_VIRHEELLINEN;
     }
   }
 
@@ -158,13 +159,8 @@ int tuo_rekisteriin(int argc, char* argv[]) {
             latin1_argumentti(tiedosto) + "; mitään ei kirjoitettu."_l1);
       return TILA_VALMIS;
     }
-    const int tila = lisaa_ja_talleta(rekisteri, tuonti, uusi, tiedosto, koko_nimi);
-    // Not even part of an import may reach the file as the club object
-    // ends.
-    if (tila != TILA_VALMIS) rekisteri.unohda_muutokset();
-    return tila;
+    return lisaa_ja_talleta(rekisteri, tuonti, uusi, tiedosto, koko_nimi);
   } catch (const std::bad_alloc&) {
-    rekisteri.unohda_muutokset();
     ilmoita("Muisti loppui kesken! Rekisteriin ei lisätty mitään."_l1);
     return TILA_EI_KIRJOITETTU;
   }

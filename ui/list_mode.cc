@@ -10,11 +10,10 @@
 
 #include "model/member.h"
 #include "register/member_csv.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "register/member_texts.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
-#include "ui/register_files.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
 
@@ -49,9 +48,9 @@ int luettele_rekisteri(int argc, char* argv[]) {
     // Table order, or the order a search by the field gives.
     cPermutaatio jarjestys;
     if (kentta > 0) {
-      rekisteri.etsi(jarjestys, kentta, "*");
+      rekisteri.jasenet().etsi(jarjestys, kentta, "*");
     } else {
-      jarjestys.resize(static_cast<std::size_t>(rekisteri.anna_lkm()));
+      jarjestys.resize(static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()));
       std::iota(jarjestys.begin(), jarjestys.end(), 0);
     }
     cPaatekirjoitin tuloste(STDOUT_FILENO);
@@ -60,7 +59,7 @@ int luettele_rekisteri(int argc, char* argv[]) {
         [&](std::size_t i, std::string& pala) {
           thread_local std::string muoto;
           muoto.clear();
-          rekisteri.anna(jarjestys[i]).lisaa_nayttomuoto(muoto);
+          rekisteri.jasenet().anna(jarjestys[i]).lisaa_nayttomuoto(muoto);
           muoto += '\n';
           tuloste.muunna(muoto, pala);
         },

@@ -19,10 +19,9 @@
 #include <string>
 
 #include "platform/console_device.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
-#include "ui/register_files.h"
 #include "ui/screen.h"
 #include "util/input_hook.h"
 #include "util/latin1.h"
@@ -148,7 +147,7 @@ std::string ohjelman_nimi(int argc, char* argv[]) {
 cVorna* ajon_rekisteri = nullptr;
 
 // The end of keyboard input or a terminating signal: the run ends as the
-// destruction of the screen and club objects ends it, without the save
+// end of the screens and the last save of aja end it, without the save
 // question nobody can answer: the abbreviations are written, unsaved
 // changes are saved (no backup; the club object refuses a partially loaded
 // register), and the process exits with the status. When that save fails,
@@ -158,8 +157,8 @@ void lopeta_kesken(int tila) {
   if (!lopetetaan) {
     lopetetaan = true;
     if (kaytossa() > 0) lopeta_syotto(LYHENNETIEDOSTO);
-    if (ajon_rekisteri && !ajon_rekisteri->talleta().empty()) {
-      const std::string hatakopio = kirjoita_hatakopio(*ajon_rekisteri);
+    if (ajon_rekisteri && !ajon_rekisteri->tiedosto().talleta().empty()) {
+      const std::string hatakopio = ajon_rekisteri->tiedosto().kirjoita_hatakopio();
       if (!hatakopio.empty()) {
         // Whole, past the screen's edge if need be.
         nayta_teksti("\n");
@@ -181,9 +180,10 @@ class cRekisterinKiinnitys {
   cRekisterinKiinnitys& operator=(const cRekisterinKiinnitys&) = delete;
 };
 
-// One run on the register named by argument (may be empty).
-int aja(const std::string& ohjelma, const std::string& annettu) {
-  cVorna rekisteri;
+// The screens of one run on the club rekisteri, the register named by
+// annettu (may be empty): the status of the run. The screen object ends
+// (the abbreviations are written) before this returns.
+int aja_naytolla(cVorna& rekisteri, const std::string& ohjelma, const std::string& annettu) {
   cRekisterinKiinnitys kiinnitys(rekisteri);
   cNaytto naytto(rekisteri, ohjelma);
   naytto.alkuohje();
@@ -192,6 +192,16 @@ int aja(const std::string& ohjelma, const std::string& annettu) {
   if (naytto.talleta_rekisteri() != 0) return 2;
   naytto.kiitos();
   return 0;
+}
+
+// One run on the register named by argument (may be empty). Changes still
+// unsaved when the screens end (the final save failed) are tried once more
+// in the register's own file, silently: the file may take them now.
+int aja(const std::string& ohjelma, const std::string& annettu) {
+  cVorna rekisteri;
+  const int tila = aja_naytolla(rekisteri, ohjelma, annettu);
+  rekisteri.tiedosto().talleta();
+  return tila;
 }
 
 }  // namespace

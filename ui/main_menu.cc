@@ -36,7 +36,7 @@ void cNaytto::nayta_valikko() {
   konsoli << "Jäsenrekisteri"_l1 << '\n';
   konsoli << "==============" << '\n';
   konsoli << '\n';
-  konsoli << "Vornassa " << rekisteri.anna_koko_nimi() << " on " << rekisteri.anna_lkm()
+  konsoli << "Vornassa " << rekisteri.anna_koko_nimi() << " on " << rekisteri.jasenet().anna_lkm()
           << " jäsentä."_l1 << '\n';
   konsoli << '\n';
   konsoli << "Valitse:" << '\n';

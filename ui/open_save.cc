@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "ui/register_files.h"
+#include "register/club.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/latin1.h"
@@ -41,7 +41,7 @@ void cNaytto::kiitos() {
 }
 
 int cNaytto::avaa_rekisteri(const std::string& annettu) {
-  std::string nimi = annettu.empty() ? rekisteri.anna_tiedoston_nimi() : annettu;
+  std::string nimi = annettu.empty() ? rekisteri.tiedosto().anna_tiedoston_nimi() : annettu;
   bool kysytaan = nimi.empty();
   for (;;) {
     if (kysytaan) {
@@ -55,41 +55,26 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
     }
     kysytaan = true;
     nimi = rekisterin_tiedosto(nimi);
-    const bool olemassa = rekisteri_olemassa(nimi);
-    if (!olemassa) konsoli << "Tiedostoa " << nimi << " ei ole!" << '\n';
-    // A register another run edits is refused before anything here is
-    // tried on its folder.
-    if (olemassa) {
-      const std::string kaytossa = rekisteri.kaytossa_muualla(nimi);
-      if (!kaytossa.empty()) {
-        ilmoitus(kaytossa.c_str());
-        return 1;
-      }
-    }
-    // A register that could never be saved is found out before any work
-    // is done on it.
-    const std::string kansio = kansiovirhe(nimi);
-    if (!kansio.empty()) {
+    const cAvauksenVaiheet vaiheet{[&] {
+                                     konsoli << "Tiedostoa " << nimi << " ei ole!" << '\n';
+                                     return true;
+                                   },
+                                   [] { return kysy_kylla_ei("Luodaanko uusi tiedosto?"); }};
+    const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(nimi, true, vaiheet);
+    if (avaus.tila == cAvaus::kLadattu) return 0;
+    if (avaus.tila == cAvaus::kVarattu) break;
+    if (avaus.tila == cAvaus::kPeruttu) continue;
+    if (avaus.tila == cAvaus::kKansio) {
       // Written whole, not clipped at the screen's edge: the folder may
       // have a long name.
-      nayta_teksti(kansio.c_str(), "\n");
+      nayta_teksti(avaus.viesti.c_str(), "\n");
       if (!kysy_kylla_ei("Annetaanko toinen nimi?")) return 1;
       continue;
     }
-    if (olemassa) {
-      std::string virhe = rekisteri.lue_muokattavaksi(nimi);
-      if (virhe.empty()) return 0;
-      ilmoitus(virhe.c_str());
-      return 1;
-    }
-    if (kysy_kylla_ei("Luodaanko uusi tiedosto?")) break;
-  }
-
-  std::string virhe = rekisteri.varaa(nimi);
-  if (!virhe.empty()) {
-    ilmoitus(virhe.c_str());
+    ilmoitus(avaus.viesti.c_str());
     return 1;
   }
+
   std::string koko_nimi;
   int max = 0;
   // The two prompts are padded so that their '>' stand in the same column.
@@ -97,7 +82,7 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
   lue_jono(std::cin, koko_nimi);
   konsoli << "Anna vornan maksimi koko >" << std::flush;
   lue_luku(std::cin, max, 0);
-  virhe = rekisteri.alusta(nimi, koko_nimi, max);
+  const std::string virhe = rekisteri.tiedosto().alusta(nimi, koko_nimi, max);
   if (virhe.empty()) return 0;
   ilmoitus(virhe.c_str());
   return 1;
@@ -111,20 +96,20 @@ namespace {
 bool toinen_nimi(cVorna& rekisteri) {
   for (;;) {
     if (!kysy_kylla_ei("Talletetaanko toisella nimellä?"_l1)) return false;
-    std::string nimi = rekisteri.anna_tiedoston_nimi();
+    std::string nimi = rekisteri.tiedosto().anna_tiedoston_nimi();
     konsoli << '\n' << "Anna tiedoston nimi>" << std::flush;
     lue_jono(std::cin, nimi);
     if (nimi.empty()) return false;
     nimi = rekisterin_tiedosto(nimi);
     // The same name again: perhaps the cause is gone now.
-    if (nimi == rekisteri.anna_tiedoston_nimi()) return true;
+    if (nimi == rekisteri.tiedosto().anna_tiedoston_nimi()) return true;
     std::string virhe = kansiovirhe(nimi);
     if (virhe.empty() && rekisteri_olemassa(nimi)) {
       const std::string kysymys =
           "Tiedosto " + nimi + " on jo olemassa. Kirjoitetaanko sen päälle?"_l1;
       if (!kysy_kylla_ei(kysymys.c_str())) continue;
     }
-    if (virhe.empty()) virhe = rekisteri.vaihda_tiedosto(nimi);
+    if (virhe.empty()) virhe = rekisteri.tiedosto().vaihda_tiedosto(nimi);
     if (virhe.empty()) return true;
     ilmoitus(virhe.c_str());
   }
@@ -134,26 +119,28 @@ bool toinen_nimi(cVorna& rekisteri) {
 
 int cNaytto::talleta_rekisteri() {
   logo();
-  if (rekisteri.onko_muutettu() == 0) return 0;
-  const std::string oma_tiedosto = rekisteri.anna_tiedoston_nimi();
+  if (rekisteri.jasenet().onko_muutettu() == 0) return 0;
+  const std::string oma_tiedosto = rekisteri.tiedosto().anna_tiedoston_nimi();
   for (;;) {
     // A file replaced or changed by someone else since it was loaded is
     // written over only when the user says so.
     const bool saa_kirjoittaa =
-        !rekisteri.muutettu_muualla() ||
+        !rekisteri.tiedosto().muutettu_muualla() ||
         kysy_kylla_ei("Rekisteritiedostoa on muutettu muualla. Kirjoitetaanko sen päälle?"_l1);
     if (saa_kirjoittaa) {
-      rekisteri.hyvaksy_muutos_muualla();
+      rekisteri.tiedosto().hyvaksy_muutos_muualla();
       int varmuuskopio = 0;
-      std::string virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
+      std::string virhe = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
       if (virhe.empty()) {
         // Both texts are 29 characters long, so the file names line up.
         konsoli << '\n'
-                << "Tiedot talletettu tiedostoon " << rekisteri.anna_tiedoston_nimi() << '\n';
+                << "Tiedot talletettu tiedostoon " << rekisteri.tiedosto().anna_tiedoston_nimi()
+                << '\n';
         if (varmuuskopio == 0)
-          konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.anna_bak_nimi() << '\n';
+          konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.tiedosto().anna_bak_nimi()
+                  << '\n';
         // Saved, but under another name than the register's own.
-        return rekisteri.anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
+        return rekisteri.tiedosto().anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
       }
       ilmoitus(virhe.c_str());
     }
@@ -162,15 +149,15 @@ int cNaytto::talleta_rekisteri() {
   // Declined: the typed members are not lost all the same. The copy's full
   // name is written whole, past the screen's edge if need be.
   konsoli << '\n' << std::flush;
-  nayta_teksti(kirjoita_hatakopio(rekisteri).c_str(), "\n");
+  nayta_teksti(rekisteri.tiedosto().kirjoita_hatakopio().c_str(), "\n");
   return 1;
 }
 
 int cNaytto::kysy_talletus() {
-  if (rekisteri.onko_muutettu() == 0) return 0;
+  if (rekisteri.jasenet().onko_muutettu() == 0) return 0;
   // A register from a load that failed part-way is never offered for
   // saving: it would replace the file it came from with a part of it.
-  if (rekisteri.onko_lataus_kesken()) return 0;
+  if (rekisteri.tiedosto().onko_lataus_kesken()) return 0;
   if (!kysy_kylla_ei("Talletetaanko tiedot")) return 0;
   return talleta_rekisteri();
 }

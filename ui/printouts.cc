@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/member.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "register/member_texts.h"
 #include "ui/help.h"
 #include "ui/screen.h"
@@ -32,9 +32,9 @@ void cNaytto::tulosteet(char nappain) {
   // (paina_jotakin sends the rest before it waits) instead of one system
   // call per member.
   kirjoita_jasenet(
-      static_cast<std::size_t>(rekisteri.anna_lkm()),
+      static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()),
       [this](std::size_t i, std::string& pala) {
-        rekisteri.anna(static_cast<int>(i)).lisaa_nayttomuoto(pala);
+        rekisteri.jasenet().anna(static_cast<int>(i)).lisaa_nayttomuoto(pala);
         pala += '\n';
       },
       [](const std::string& pala) {

@@ -6,7 +6,7 @@
 // (printouts.cc), and the help and line-input services (screen_services.cc).
 #include <string>
 
-#include "register/member_table.h"
+#include "register/club.h"
 #include "ui/help.h"
 
 class cJasen;

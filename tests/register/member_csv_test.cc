@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "register/member_table.h"
+#include "register/club.h"
 #include "tests/register/fixture.h"
 #include "util/latin1.h"
 
@@ -25,7 +25,7 @@ const std::string kOtsikkoUtf8 =
 class Rekisteri {
  public:
   explicit Rekisteri(const std::vector<std::string>& rivit = {}) {
-    for (const std::string& r : rivit) EXPECT_EQ(vorna.lisaa(Member(r)), "");
+    for (const std::string& r : rivit) EXPECT_EQ(vorna.jasenet().lisaa(Member(r)), "");
   }
   cVorna vorna;
 };

@@ -1,5 +1,5 @@
 // The member table's storage, growth, in-memory operations, the changed
-// flag, and saving unsaved changes when a table or club object is destroyed.
+// flag, and that the club's saves write unsaved changes only, only when asked.
 #include <sys/resource.h>
 
 #include <climits>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "register/member_table.h"
+#include "register/club.h"
 #include "tests/register/fixture.h"
 #include "util/latin1.h"
 
@@ -79,13 +79,13 @@ TEST(MemberTableDeathTest, RunningOutOfMemoryIsAMessage) {
 }
 
 // Builds a table of the given lines whose changed flag is 0 again, as after
-// a load, by saving it into a scratch file.
+// a load or a save.
 class LoadedTable : public ScratchDir {
  protected:
   void Fill(cJasenet& t, const std::vector<std::string>& lines) {
-    ASSERT_EQ(t.alusta(Path("r.dat"), "Kerho", 0), "");
+    ASSERT_EQ(t.luo(0), "");
     for (const std::string& l : lines) ASSERT_EQ(t.lisaa(Member(l)), "");
-    ASSERT_EQ(t.talleta(), "");
+    t.aseta_muutettu(false);
     ASSERT_EQ(t.onko_muutettu(), 0);
   }
 };
@@ -164,39 +164,47 @@ TEST(MemberTable, MontakoSamaaCountsOtherMembersExactly) {
   EXPECT_EQ(last, 4);
 }
 
-TEST_F(ScratchDir, AlustaThenClubDestructionWritesHeaderOnly) {
-  {
-    cVorna v;
-    ASSERT_EQ(v.alusta(Path("uusi.dat"), "Kerho ry", 5), "");
-    EXPECT_EQ(v.onko_muutettu(), 1);
-  }
+TEST_F(ScratchDir, AlustaThenSaveWritesHeaderOnly) {
+  cVorna v;
+  ASSERT_EQ(v.tiedosto().alusta(Path("uusi.dat"), "Kerho ry", 5), "");
+  EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
+  ASSERT_EQ(v.tiedosto().talleta(), "");
   EXPECT_EQ(Read("uusi.dat"), "Kerho ry\n5\n");
+  EXPECT_EQ(v.jasenet().onko_muutettu(), 0);
 }
 
-TEST_F(ScratchDir, DestructorsWriteUnsavedChangesOnly) {
+// A save writes unsaved changes only, and nothing is written unless a save
+// is asked for: ending the club object leaves the file alone.
+TEST_F(ScratchDir, SavesWriteUnsavedChangesOnlyAndOnlyWhenAsked) {
   Write("r.dat", "Kerho\n3\n" + Line(1, "Aho") + "\n");
-  {
-    cVorna v;
-    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
-    EXPECT_EQ(v.onko_muutettu(), 0);
-  }
-  // Unchanged: not rewritten (same file object).
   const ino_t before = Inode("r.dat");
   {
     cVorna v;
-    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    EXPECT_EQ(v.jasenet().onko_muutettu(), 0);
+    // Unchanged: not rewritten (same file object).
+    ASSERT_EQ(v.tiedosto().talleta(), "");
   }
   EXPECT_EQ(Inode("r.dat"), before);
   {
     cVorna v;
-    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
-    ASSERT_EQ(v.lisaa(Member(Line(2, "Bäck"_l1))), "");
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.jasenet().lisaa(Member(Line(2, "Bäck"_l1))), "");
+  }
+  EXPECT_EQ(Inode("r.dat"), before);
+  EXPECT_EQ(Read("r.dat"), "Kerho\n3\n" + Line(1, "Aho") + "\n");
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.jasenet().lisaa(Member(Line(2, "Bäck"_l1))), "");
+    ASSERT_EQ(v.tiedosto().talleta(), "");
   }
   EXPECT_EQ(Read("r.dat"), "Kerho\n3\n" + Line(1, "Aho") + "\n" + Line(2, "Bäck"_l1) + "\n");
   {
-    cJasenet t;
-    ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-    t.poista(0);
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    v.jasenet().poista(0);
+    ASSERT_EQ(v.tiedosto().talleta(), "");
   }
   EXPECT_EQ(Read("r.dat"), "Kerho\n3\n" + Line(2, "Bäck"_l1) + "\n");
 }

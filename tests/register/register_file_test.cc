@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "register/member_table.h"
+#include "register/club.h"
+#include "storage/safe_file.h"
 #include "tests/register/fixture.h"
 #include "util/latin1.h"
-#include "storage/safe_file.h"
 
 namespace {
 
@@ -55,18 +55,18 @@ TEST_F(RegisterFile, HeaderLines) {
   };
   for (const Case& c : cases) {
     Write("r.dat", c.content);
-    cJasenet t;
+    cVorna t;
     SCOPED_TRACE(c.content.substr(0, 40));
-    EXPECT_EQ(t.lue_tiedostosta(Path("r.dat")), c.result);
+    EXPECT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), c.result);
     EXPECT_EQ(t.anna_koko_nimi(), c.koko);
     if (c.result.empty()) {
-      EXPECT_EQ(t.anna_lkm(), 3);
-      EXPECT_EQ(t.anna_max_lkm(), c.max);
-      EXPECT_EQ(t.onko_muutettu(), 0);
-      EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+      EXPECT_EQ(t.jasenet().anna_lkm(), 3);
+      EXPECT_EQ(t.jasenet().anna_max_lkm(), c.max);
+      EXPECT_EQ(t.jasenet().onko_muutettu(), 0);
+      EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
     } else {
-      EXPECT_EQ(t.anna_lkm(), 0);
-      EXPECT_EQ(t.anna_tiedoston_nimi(), "");
+      EXPECT_EQ(t.jasenet().anna_lkm(), 0);
+      EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), "");
     }
   }
 }
@@ -88,11 +88,11 @@ TEST_F(RegisterFile, MissingFileFolderAndSpecialFilesDoNotOpen) {
       {"satunnainen.dat", "Tiedosto ei aukea! (ei tavallinen tiedosto)"},
   };
   for (const auto& c : cases) {
-    cJasenet t;
+    cVorna t;
     ::alarm(10);
-    EXPECT_EQ(t.lue_tiedostosta(Path(c.name)), c.message) << c.name;
+    EXPECT_EQ(t.tiedosto().lue_tiedostosta(Path(c.name)), c.message) << c.name;
     ::alarm(0);
-    EXPECT_EQ(t.anna_tiedoston_nimi(), "");
+    EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), "");
   }
 }
 
@@ -100,31 +100,31 @@ TEST_F(RegisterFile, GrowsPastItsCapacityAndWritesTheNewOne) {
   std::string body;
   for (int i = 1; i <= 5; ++i) body += Line(i, "Aho") + "\n";
   Write("r.dat", "Kerho\n2\n" + body);
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-  EXPECT_EQ(t.anna_lkm(), 5);
-  EXPECT_EQ(t.anna_max_lkm(), 6);
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+  EXPECT_EQ(t.jasenet().anna_lkm(), 5);
+  EXPECT_EQ(t.jasenet().anna_max_lkm(), 6);
   // Unchanged: nothing written, not even under a new name.
-  EXPECT_EQ(t.talleta(Path("muu.dat")), "");
+  EXPECT_EQ(t.tiedosto().talleta(Path("muu.dat")), "");
   EXPECT_FALSE(Exists("muu.dat"));
-  t.poista(4);
-  ASSERT_EQ(t.talleta(), "");
+  t.jasenet().poista(4);
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   std::string expected = "Kerho\n6\n";
   for (int i = 1; i <= 4; ++i) expected += Line(i, "Aho") + "\n";
   EXPECT_EQ(Read("r.dat"), expected);
-  EXPECT_EQ(t.onko_muutettu(), 0);
+  EXPECT_EQ(t.jasenet().onko_muutettu(), 0);
 }
 
 TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
   Write("r.dat", "Kerho\n4\n\n" + kKettu + "\n;kommentti\n\n \n;\n" + Line(9, "Oja"));
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-  ASSERT_EQ(t.anna_lkm(), 3);
-  EXPECT_EQ(t.anna(0).jonoksi(), kKettu);
-  EXPECT_EQ(t.anna(1).jonoksi(), std::string(13, '|'));  // the line of one space
-  EXPECT_EQ(t.anna(2).jonoksi(), Line(9, "Oja"));
-  t.poista(1);
-  ASSERT_EQ(t.talleta(), "");
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+  ASSERT_EQ(t.jasenet().anna_lkm(), 3);
+  EXPECT_EQ(t.jasenet().anna(0).jonoksi(), kKettu);
+  EXPECT_EQ(t.jasenet().anna(1).jonoksi(), std::string(13, '|'));  // the line of one space
+  EXPECT_EQ(t.jasenet().anna(2).jonoksi(), Line(9, "Oja"));
+  t.jasenet().poista(1);
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
 }
 
@@ -143,29 +143,30 @@ TEST_F(RegisterFile, LargeRegisterLoadsAndSavesInFileOrder) {
     content += lines.back() + (i % 1000 == 0 ? "\n;kommentti\n\n" : "\r\n");
   }
   Write("r.dat", content);
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-  ASSERT_EQ(t.anna_lkm(), kMembers);
-  EXPECT_EQ(t.onko_muutettu(), 0);
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+  ASSERT_EQ(t.jasenet().anna_lkm(), kMembers);
+  EXPECT_EQ(t.jasenet().onko_muutettu(), 0);
   cJasen uusi;  // before the comparisons below, which raise the counter too
   EXPECT_GT(uusi.rekisteroi(), kTopId);
   std::string saved;
   for (int i = 0; i < kMembers; ++i) {
-    ASSERT_EQ(t.anna(i).jonoksi(), Member(lines[i]).jonoksi()) << "member " << i;
-    saved += t.anna(i).jonoksi() + "\n";
+    ASSERT_EQ(t.jasenet().anna(i).jonoksi(), Member(lines[i]).jonoksi()) << "member " << i;
+    saved += t.jasenet().anna(i).jonoksi() + "\n";
   }
 
-  ASSERT_EQ(t.lisaa(Member(Line(1, "Viimeinen"))), "");
-  saved = "Kerho\n" + std::to_string(t.anna_max_lkm()) + "\n" + saved + Line(1, "Viimeinen") + "\n";
+  ASSERT_EQ(t.jasenet().lisaa(Member(Line(1, "Viimeinen"))), "");
+  saved = "Kerho\n" + std::to_string(t.jasenet().anna_max_lkm()) + "\n" + saved +
+          Line(1, "Viimeinen") + "\n";
   // Compared with EXPECT_TRUE: a diff of megabytes of text would not help.
   for (long allowed : {1L << 20, static_cast<long>(saved.size()) - 10}) {
     SCOPED_TRACE(allowed);
     WriteLimit limit(allowed);
-    EXPECT_EQ(t.talleta(), "Alkiota ei voi kirjoittaa! (levy on täynnä)"_l1);
+    EXPECT_EQ(t.tiedosto().talleta(), "Alkiota ei voi kirjoittaa! (levy on täynnä)"_l1);
     EXPECT_TRUE(Read("r.dat") == content);
-    EXPECT_EQ(t.onko_muutettu(), 1);
+    EXPECT_EQ(t.jasenet().onko_muutettu(), 1);
   }
-  ASSERT_EQ(t.talleta(), "");
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_TRUE(Read("r.dat") == saved);
 }
 
@@ -175,18 +176,19 @@ TEST_F(RegisterFile, CrLfFileLoadsTheSameTexts) {
   for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   Write("lf.dat", lf);
   Write("crlf.dat", crlf + "\r\n;x\r\n");
-  cJasenet a, b;
-  ASSERT_EQ(a.lue_tiedostosta(Path("lf.dat")), "");
-  ASSERT_EQ(b.lue_tiedostosta(Path("crlf.dat")), "");
+  cVorna a, b;
+  ASSERT_EQ(a.tiedosto().lue_tiedostosta(Path("lf.dat")), "");
+  ASSERT_EQ(b.tiedosto().lue_tiedostosta(Path("crlf.dat")), "");
   EXPECT_EQ(b.anna_koko_nimi(), "Kerho ry");
-  ASSERT_EQ(b.anna_lkm(), 2);
+  ASSERT_EQ(b.jasenet().anna_lkm(), 2);
   for (int i = 0; i < 2; ++i) {
-    for (int k = 0; k < 13; ++k) EXPECT_EQ(a.anna(i).kentan_jono(k), b.anna(i).kentan_jono(k));
+    for (int k = 0; k < 13; ++k)
+      EXPECT_EQ(a.jasenet().anna(i).kentan_jono(k), b.jasenet().anna(i).kentan_jono(k));
   }
   // A header line of 399 characters plus its CR still fits.
   Write("long.dat", std::string(399, 'k') + "\r\n1\r\n");
-  cJasenet c;
-  EXPECT_EQ(c.lue_tiedostosta(Path("long.dat")), "");
+  cVorna c;
+  EXPECT_EQ(c.tiedosto().lue_tiedostosta(Path("long.dat")), "");
   EXPECT_EQ(c.anna_koko_nimi(), std::string(399, 'k'));
 }
 
@@ -194,20 +196,20 @@ TEST_F(RegisterFile, BinaryBytesAndHugeLinesLoad) {
   std::string junk = std::string("\0\x01\xff|\xe4\0|", 7) + std::string(1 << 20, '\xf6') + "|";
   Write("r.dat",
         "Kerho\n1\n" + junk + "\n" + Line(3, "Oja") + "\n" + std::string(300000, '|') + "\n");
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-  EXPECT_EQ(t.anna_lkm(), 3);
-  EXPECT_EQ(t.anna(1).jonoksi(), Line(3, "Oja"));
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+  EXPECT_EQ(t.jasenet().anna_lkm(), 3);
+  EXPECT_EQ(t.jasenet().anna(1).jonoksi(), Line(3, "Oja"));
 }
 
 TEST_F(RegisterFile, SaveWritesHeaderAndRecordLinesAndAdoptsTheName) {
-  cJasenet t;
-  ASSERT_EQ(t.alusta(Path("a.dat"), "Vornan Kerho"_l1, 0), "");
-  ASSERT_EQ(t.lisaa(Member(kKettu)), "");
-  ASSERT_EQ(t.talleta(Path("b.dat")), "");
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().alusta(Path("a.dat"), "Vornan Kerho"_l1, 0), "");
+  ASSERT_EQ(t.jasenet().lisaa(Member(kKettu)), "");
+  ASSERT_EQ(t.tiedosto().talleta(Path("b.dat")), "");
   EXPECT_FALSE(Exists("a.dat"));
   EXPECT_EQ(Read("b.dat"), "Vornan Kerho\n2\n" + kKettu + "\n");
-  EXPECT_EQ(t.anna_tiedoston_nimi(), Path("b.dat"));
+  EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), Path("b.dat"));
   // A register of personal data is readable by its owner only.
   struct stat st;
   ASSERT_EQ(::stat(Path("b.dat").c_str(), &st), 0);
@@ -219,18 +221,18 @@ TEST_F(RegisterFile, BackupKeepsThePreviousVersionAndTheRegisterStays) {
   Write("jasenet.dat", old);
   Write("jasenet.bak", "vanhempi\n");
   const ino_t old_inode = Inode("jasenet.dat");
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("jasenet.dat")), "");
-  ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("jasenet.dat")), "");
+  ASSERT_EQ(t.jasenet().lisaa(Member(Line(8, "Oja"))), "");
 
-  EXPECT_EQ(t.tee_varmuuskopio(".bak"), 0);
-  EXPECT_EQ(t.anna_bak_nimi(), Path("jasenet.bak"));
+  EXPECT_EQ(t.tiedosto().tee_varmuuskopio(".bak"), 0);
+  EXPECT_EQ(t.tiedosto().anna_bak_nimi(), Path("jasenet.bak"));
   // Between the backup and the save the register is still there, whole.
   EXPECT_EQ(Read("jasenet.dat"), old);
   EXPECT_EQ(Read("jasenet.bak"), old);
   EXPECT_EQ(Inode("jasenet.bak"), old_inode);
 
-  ASSERT_EQ(t.talleta(), "");
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_EQ(Read("jasenet.dat"), old + Line(8, "Oja") + "\n");
   EXPECT_EQ(Read("jasenet.bak"), old);
   std::vector<std::string> names = Entries();
@@ -239,24 +241,24 @@ TEST_F(RegisterFile, BackupKeepsThePreviousVersionAndTheRegisterStays) {
 }
 
 TEST_F(RegisterFile, BackupFailsWithoutARegisterFile) {
-  cJasenet t;
-  ASSERT_EQ(t.alusta(Path("jasenet"), "Kerho", 0), "");
-  EXPECT_NE(t.tee_varmuuskopio(".bak"), 0);
-  EXPECT_EQ(t.anna_bak_nimi(), Path("jasenet.bak"));
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().alusta(Path("jasenet"), "Kerho", 0), "");
+  EXPECT_NE(t.tiedosto().tee_varmuuskopio(".bak"), 0);
+  EXPECT_EQ(t.tiedosto().anna_bak_nimi(), Path("jasenet.bak"));
   EXPECT_FALSE(Exists("jasenet.bak"));
-  ASSERT_EQ(t.talleta(), "");
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_EQ(Read("jasenet"), "Kerho\n0\n");
 }
 
 TEST_F(RegisterFile, RegisterNamedLikeItsBackupIsNotTouchedByTheBackup) {
   const std::string old = "Kerho\n1\n" + kKettu + "\n";
   Write("jasenet.bak", old);
-  cJasenet t;
-  ASSERT_EQ(t.lue_tiedostosta(Path("jasenet.bak")), "");
-  ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
-  EXPECT_NE(t.tee_varmuuskopio(".bak"), 0);
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("jasenet.bak")), "");
+  ASSERT_EQ(t.jasenet().lisaa(Member(Line(8, "Oja"))), "");
+  EXPECT_NE(t.tiedosto().tee_varmuuskopio(".bak"), 0);
   EXPECT_EQ(Read("jasenet.bak"), old);
-  ASSERT_EQ(t.talleta(), "");
+  ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_EQ(Read("jasenet.bak"), "Kerho\n2\n" + kKettu + "\n" + Line(8, "Oja") + "\n");
 }
 
@@ -278,37 +280,37 @@ TEST_F(RegisterFile, FailedSaveLeavesTheOldRegister) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.allowed);
     Write("r.dat", old);
-    cJasenet t;
-    ASSERT_EQ(t.lue_tiedostosta(Path("r.dat")), "");
-    ASSERT_EQ(t.lisaa(Member(Line(8, "Oja"))), "");
+    cVorna t;
+    ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(t.jasenet().lisaa(Member(Line(8, "Oja"))), "");
     for (const std::string& target : {std::string(""), Path("r.dat"), Path("muu.dat")}) {
       {
         WriteLimit limit(c.allowed);
-        EXPECT_EQ(t.talleta(target), c.message);
+        EXPECT_EQ(t.tiedosto().talleta(target), c.message);
       }
       EXPECT_EQ(Read("r.dat"), old);
-      EXPECT_EQ(t.onko_muutettu(), 1);
-      EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+      EXPECT_EQ(t.jasenet().onko_muutettu(), 1);
+      EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
       EXPECT_EQ(Entries(), std::vector<std::string>{"r.dat"});
     }
   }
 }
 
 TEST_F(RegisterFile, SaveFailsToOpenInAMissingFolderOrWithoutAName) {
-  cJasenet nameless;
-  ASSERT_EQ(nameless.lisaa(Member(Line(1, "Aho"))), "");
-  EXPECT_EQ(nameless.talleta(), "Tiedosto ei aukea!");
-  cJasenet t;
-  ASSERT_EQ(t.alusta(Path("ei/r.dat"), "Kerho", 0), "");
-  EXPECT_EQ(t.talleta(), "Tiedosto ei aukea! (kansiota ei ole)");
-  EXPECT_EQ(t.onko_muutettu(), 1);
-  ASSERT_EQ(t.talleta(Path("r.dat")), "");
-  EXPECT_EQ(t.anna_tiedoston_nimi(), Path("r.dat"));
+  cVorna nameless;
+  ASSERT_EQ(nameless.jasenet().lisaa(Member(Line(1, "Aho"))), "");
+  EXPECT_EQ(nameless.tiedosto().talleta(), "Tiedosto ei aukea!");
+  cVorna t;
+  ASSERT_EQ(t.tiedosto().alusta(Path("ei/r.dat"), "Kerho", 0), "");
+  EXPECT_EQ(t.tiedosto().talleta(), "Tiedosto ei aukea! (kansiota ei ole)");
+  EXPECT_EQ(t.jasenet().onko_muutettu(), 1);
+  ASSERT_EQ(t.tiedosto().talleta(Path("r.dat")), "");
+  EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
 }
 
-// A load that stops part-way must not be written over its file: not by an
-// explicit save to it, not when the club object is destroyed. Saving
-// elsewhere works.
+// A load that stops part-way must not be written over its file: not by a
+// save to it by name, not by the save to its own file that ends a run.
+// Saving elsewhere works.
 TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
   const std::string whole = "Kerho\n1\n" + kKettu + "\n";
   Write("r.dat", whole);
@@ -317,34 +319,36 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
     // Changes pending on r.dat; then r.dat is replaced by a file whose load
     // fails after the table was emptied. r.dat stays the register's name
     // and changes are pending, as after a load that stops part-way.
-    ASSERT_EQ(v.lue_tiedostosta(Path("r.dat")), "");
-    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.jasenet().lisaa(Member(Line(8, "Oja"))), "");
     Write("r2.dat", "Kerho\n99999999999\n" + kKettu + "\n");
     ASSERT_EQ(::rename(Path("r2.dat").c_str(), Path("r.dat").c_str()), 0);
-    EXPECT_EQ(v.lue_tiedostosta(Path("r.dat")), "Taulukolle ei saada varattua tilaa muistista!"_l1);
-    EXPECT_TRUE(v.onko_lataus_kesken());
-    EXPECT_EQ(v.onko_muutettu(), 1);
-    EXPECT_EQ(v.anna_tiedoston_nimi(), Path("r.dat"));
-    EXPECT_EQ(v.talleta(), cJasenet::kKeskenLadattuViesti);
-    EXPECT_EQ(v.talleta(Path("r.dat")), cJasenet::kKeskenLadattuViesti);
-    EXPECT_EQ(v.onko_muutettu(), 1);
+    EXPECT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")),
+              "Taulukolle ei saada varattua tilaa muistista!"_l1);
+    EXPECT_TRUE(v.tiedosto().onko_lataus_kesken());
+    EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
+    EXPECT_EQ(v.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
+    EXPECT_EQ(v.tiedosto().talleta(), cRekisteritiedosto::kKeskenLadattuViesti);
+    EXPECT_EQ(v.tiedosto().talleta(Path("r.dat")), cRekisteritiedosto::kKeskenLadattuViesti);
+    EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
   }
   EXPECT_EQ(Read("r.dat"), "Kerho\n99999999999\n" + kKettu + "\n");
   {
     cVorna v;
-    EXPECT_NE(v.lue_tiedostosta(Path("r.dat")), "");
-    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+    EXPECT_NE(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
+    ASSERT_EQ(v.jasenet().lisaa(Member(Line(8, "Oja"))), "");
     // Another name for the same file is refused as well.
     ASSERT_EQ(::link(Path("r.dat").c_str(), Path("linkki.dat").c_str()), 0);
-    EXPECT_EQ(v.talleta(Path("linkki.dat")), cJasenet::kKeskenLadattuViesti);
-    EXPECT_EQ(v.talleta(Path("pelastus.dat")), "");
+    EXPECT_EQ(v.tiedosto().talleta(Path("linkki.dat")), cRekisteritiedosto::kKeskenLadattuViesti);
+    EXPECT_EQ(v.tiedosto().talleta(Path("pelastus.dat")), "");
     // The failed load set no full name; its table started from nothing.
     EXPECT_EQ(Read("pelastus.dat"), "\n2\n" + Line(8, "Oja") + "\n");
     // A successful load lifts the refusal.
     Write("ok.dat", whole);
-    ASSERT_EQ(v.lue_tiedostosta(Path("ok.dat")), "");
-    EXPECT_FALSE(v.onko_lataus_kesken());
-    ASSERT_EQ(v.lisaa(Member(Line(8, "Oja"))), "");
+    ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("ok.dat")), "");
+    EXPECT_FALSE(v.tiedosto().onko_lataus_kesken());
+    ASSERT_EQ(v.jasenet().lisaa(Member(Line(8, "Oja"))), "");
+    EXPECT_EQ(v.tiedosto().talleta(), "");
   }
   EXPECT_EQ(Read("ok.dat"), "Kerho\n2\n" + kKettu + "\n" + Line(8, "Oja") + "\n");
 }
@@ -371,9 +375,10 @@ TEST_F(RegisterFile, LoadRunningOutOfMemoryKeepsTheFile) {
       try {
         LimitMemory(160L << 20);
         cVorna v;
-        std::string r = v.lue_tiedostosta(Path("r.dat"));
-        bool partial = !r.empty() && v.anna_lkm() > 0 && v.onko_muutettu() == 1 &&
-                       v.onko_lataus_kesken() && v.talleta() == cJasenet::kKeskenLadattuViesti;
+        std::string r = v.tiedosto().lue_tiedostosta(Path("r.dat"));
+        bool partial = !r.empty() && v.jasenet().anna_lkm() > 0 &&
+                       v.jasenet().onko_muutettu() == 1 && v.tiedosto().onko_lataus_kesken() &&
+                       v.tiedosto().talleta() == cRekisteritiedosto::kKeskenLadattuViesti;
         code = partial ? 0 : 1;
       } catch (...) {
       }

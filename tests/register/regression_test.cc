@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "register/club.h"
 #include "register/fixture.h"
-#include "register/member_table.h"
 
 namespace {
 
@@ -33,27 +33,29 @@ TEST_F(RegisterFileRegression, LoadSaveLoadKeepsEverything) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     Write("in.dat", c.file);
-    cJasenet table;
-    ASSERT_EQ(table.lue_tiedostosta(Path("in.dat")), "");
-    ASSERT_EQ(table.anna_lkm(), c.members);
+    cVorna table;
+    ASSERT_EQ(table.tiedosto().lue_tiedostosta(Path("in.dat")), "");
+    ASSERT_EQ(table.jasenet().anna_lkm(), c.members);
     EXPECT_EQ(table.anna_koko_nimi(), c.full_name);
-    EXPECT_GE(table.anna_max_lkm(), table.anna_lkm());
+    EXPECT_GE(table.jasenet().anna_max_lkm(), table.jasenet().anna_lkm());
     std::vector<std::string> lines;
-    for (int i = 0; i < table.anna_lkm(); ++i) lines.push_back(table.anna(i).jonoksi());
+    for (int i = 0; i < table.jasenet().anna_lkm(); ++i)
+      lines.push_back(table.jasenet().anna(i).jonoksi());
 
     // Taking the last member out and putting it back marks the table
     // changed, so that the save writes.
-    cJasen last = table.anna(table.anna_lkm() - 1);
-    table.poista(table.anna_lkm() - 1);
-    ASSERT_EQ(table.lisaa(last), "");
-    ASSERT_EQ(table.talleta(Path("out.dat")), "");
+    cJasen last = table.jasenet().anna(table.jasenet().anna_lkm() - 1);
+    table.jasenet().poista(table.jasenet().anna_lkm() - 1);
+    ASSERT_EQ(table.jasenet().lisaa(last), "");
+    ASSERT_EQ(table.tiedosto().talleta(Path("out.dat")), "");
 
-    cJasenet again;
-    ASSERT_EQ(again.lue_tiedostosta(Path("out.dat")), "");
+    cVorna again;
+    ASSERT_EQ(again.tiedosto().lue_tiedostosta(Path("out.dat")), "");
     EXPECT_EQ(again.anna_koko_nimi(), c.full_name);
-    EXPECT_EQ(again.anna_max_lkm(), table.anna_max_lkm());
-    ASSERT_EQ(again.anna_lkm(), c.members);
-    for (int i = 0; i < again.anna_lkm(); ++i) EXPECT_EQ(again.anna(i).jonoksi(), lines[i]) << i;
+    EXPECT_EQ(again.jasenet().anna_max_lkm(), table.jasenet().anna_max_lkm());
+    ASSERT_EQ(again.jasenet().anna_lkm(), c.members);
+    for (int i = 0; i < again.jasenet().anna_lkm(); ++i)
+      EXPECT_EQ(again.jasenet().anna(i).jonoksi(), lines[i]) << i;
   }
 }
 

@@ -81,7 +81,7 @@ TEST_F(SelausTesti, PreviousMaskIsTheDefaultAlsoForAnotherField) {
   con->add_keys("1kettu*\r4\rP+" + ESC);
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);
-  EXPECT_EQ(vorna.anna_lkm(), 4);
+  EXPECT_EQ(vorna.jasenet().anna_lkm(), 4);
   const std::string s = tuloste();
   EXPECT_EQ(montako(s, "Postinumero       >kettu*"), 1);
   EXPECT_NE(s.find("Nykyinen henkilö:\r\n\r\nHakuhedolla ei löytynyt yhtään jäsentä!\r\n\r\n"_l1 +
@@ -123,7 +123,7 @@ TEST_F(SelausTesti, DeletingKeepsTheHitListOnTheSameMembers) {
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);
   EXPECT_EQ(naytetyt(), Ids({"1", "3", "3", "4", "1", "4"}));
-  ASSERT_EQ(vorna.anna_lkm(), 2);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 2);
   EXPECT_EQ(rivi(0), "Aho Into||Ahotie 1|00100|HELSINKI||||||||");
   EXPECT_EQ(rivi(1), "Kettula Ville||Kuja 2|00200|HELSINKI||||||||");
   EXPECT_EQ(naytto->anna_nykyinen(), 1);
@@ -138,7 +138,7 @@ TEST_F(SelausTesti, DeletingKeepsTheHitListOnTheSameMembers) {
 TEST_F(SelausTesti, AfterDeletingTheLastMemberTheNextBrowseStartsInRange) {
   con->add_keys("1kettula*\rPK" + ESC);
   naytto->korjaile_tietoja('4');
-  ASSERT_EQ(vorna.anna_lkm(), 3);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 3);
   EXPECT_NE(tuloste().find("Hakuhedolla ei löytynyt yhtään jäsentä!"_l1), std::string::npos);
   // The deleted member's index is kept, and no member has it any more.
   EXPECT_EQ(naytto->anna_nykyinen(), 3);
@@ -152,8 +152,8 @@ TEST_F(SelausTesti, AfterDeletingTheLastMemberTheNextBrowseStartsInRange) {
 }
 
 TEST_F(SelausTesti, EditingReplacesTheMemberAndKeepsItInTheHitList) {
-  vorna.talleta();
-  ASSERT_EQ(vorna.onko_muutettu(), 0);
+  vorna.tiedosto().talleta();
+  ASSERT_EQ(vorna.jasenet().onko_muutettu(), 0);
   // Enter keeps the own name (no duplicate question for the member itself);
   // the new name no longer matches the mask but the member stays shown.
   con->add_keys(
@@ -163,7 +163,7 @@ TEST_F(SelausTesti, EditingReplacesTheMemberAndKeepsItInTheHitList) {
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);
   EXPECT_EQ(rivi(0), "Virtanen Liisa||Katu 9|33100|TAMPERE||||||||");
-  EXPECT_EQ(vorna.onko_muutettu(), 1);
+  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 1);
   EXPECT_EQ(naytetyt(), Ids({"1", "1", "1", "1"}));
   const std::string s = tuloste();
   EXPECT_EQ(montako(s, "On jo"), 0);
@@ -171,13 +171,13 @@ TEST_F(SelausTesti, EditingReplacesTheMemberAndKeepsItInTheHitList) {
 }
 
 TEST_F(SelausTesti, CancelledOrUnchangedEditLeavesTheMember) {
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   // An emptied name cancels; "." at once accepts everything unchanged.
   con->add_keys("K" + DEL + "\rK.\r" + ESC);
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);
   EXPECT_EQ(rivi(0), "Kettunen Liisa||Kettukuja 6|33100|TAMPERE||||||||");
-  EXPECT_EQ(vorna.onko_muutettu(), 0);
+  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 0);
   EXPECT_EQ(naytetyt(), Ids({"1", "1", "1"}));
 }
 
@@ -186,12 +186,12 @@ TEST_F(SelausTesti, LongValuesBeyondTheInputLineSurviveAnEdit) {
   // field keeps the longer texts whole, while a value typed anew replaces.
   const std::string pitka(120, 'x');
   lisaa("5|Pitkanen Pekka||Kuja 1|00100|HELSINKI|||||||" + pitka + "|");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   con->add_keys("1pitkanen*\rK" + std::string(12, '\r') + ESC);
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);
-  EXPECT_EQ(vorna.anna(4).kentan_jono(12), pitka);
-  EXPECT_EQ(vorna.onko_muutettu(), 0);
+  EXPECT_EQ(vorna.jasenet().anna(4).kentan_jono(12), pitka);
+  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 0);
   con->add_keys("1pitkanen*\rK" + std::string(11, '\r') + "lyhyt\r" + ESC);
   naytto->korjaile_tietoja('4');
   EXPECT_EQ(jaljella(), 0u);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "model/member.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "ui/screen.h"
@@ -31,14 +31,14 @@ class KomentoTesti : public ::testing::Test {
     std::filesystem::current_path(hakemisto);
     std::ofstream("vorna.hlp", std::ios::binary)
         << "[SISÄLLYS]\nSisällys\n[t_hetu_1] Henkilötunnus\nHetun ohje\n[t_nimi_1]\nNimen ohje\n"_l1;
-    vorna.alusta((hakemisto / "t.dat").string(), "Testikerho", 0);
+    vorna.tiedosto().alusta((hakemisto / "t.dat").string(), "Testikerho", 0);
     naytto = std::make_unique<cNaytto>(vorna, "vorna");
     con->clear_output();
   }
 
   ~KomentoTesti() override {
     // Saved first, so that the screen object asks nothing on its way out.
-    vorna.talleta();
+    vorna.tiedosto().talleta();
     naytto.reset();
     std::filesystem::current_path(vanha_hakemisto);
   }
@@ -47,12 +47,12 @@ class KomentoTesti : public ::testing::Test {
   void lisaa(std::string rivi) {
     cJasen m;
     m.aseta_rivista(rivi);
-    ASSERT_EQ(vorna.lisaa(m), "");
+    ASSERT_EQ(vorna.jasenet().lisaa(m), "");
   }
 
   // The record line of member i without its id number.
   std::string rivi(int i) const {
-    const std::string koko = vorna.anna(i).jonoksi();
+    const std::string koko = vorna.jasenet().anna(i).jonoksi();
     return koko.substr(koko.find('|') + 1);
   }
 

@@ -51,13 +51,14 @@ TEST_F(LisaysTesti, HouseholdSecondMemberStartsFromTheFirst) {
   con->add_keys("\r");  // an empty name ends the command
   naytto->lisaa_jasenia('1');
 
-  ASSERT_EQ(vorna.anna_lkm(), 2);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 2);
   EXPECT_EQ(jaljella(), 0u);
   EXPECT_EQ(rivi(0),
             "Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|98-7654|040-1|1996|50.00|"
             "30.00|Velkaa|");
   EXPECT_EQ(rivi(1), "Kettu Liisa||Kettukuja 6|12345|KETTULA|12-1234|98-7654||1996|50.00|30.00||");
-  EXPECT_EQ(vorna.anna(1).tunnus_nro.arvo(), vorna.anna(0).tunnus_nro.arvo() + 1);
+  EXPECT_EQ(vorna.jasenet().anna(1).tunnus_nro.arvo(),
+            vorna.jasenet().anna(0).tunnus_nro.arvo() + 1);
   EXPECT_EQ(naytto->anna_nykyinen(), 1);
 
   const std::string s = tuloste();
@@ -81,9 +82,9 @@ TEST_F(LisaysTesti, FirstMemberOfARunStartsEmptyWithTheNextId) {
   lisaa("900000|Aho Into|||||||||||");
   con->add_keys("kettu ari\r.\rK\r");
   naytto->lisaa_jasenia('1');
-  ASSERT_EQ(vorna.anna_lkm(), 2);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 2);
   EXPECT_EQ(rivi(1), "Kettu Ari||||||||||||");
-  EXPECT_EQ(vorna.anna(1).tunnus_nro.arvo(), 900001);
+  EXPECT_EQ(vorna.jasenet().anna(1).tunnus_nro.arvo(), 900001);
 }
 
 // With the largest id taken every new member would get it again: adding is
@@ -92,7 +93,7 @@ TEST_F(LisaysTesti, NoNewMembersOnceIdsHaveRunOut) {
   lisaa("2147483647|Aho Into|||||||||||");
   con->add_keys("kettu ari\r.\rK\r");
   naytto->lisaa_jasenia('1');
-  EXPECT_EQ(vorna.anna_lkm(), 1);
+  EXPECT_EQ(vorna.jasenet().anna_lkm(), 1);
   EXPECT_EQ(montako(tuloste(), "\nJäsennumerot ovat loppuneet!\nPaina jotakin!\n"_l1), 1);
   EXPECT_EQ(montako(tuloste(), "Jäsenen nimi"_l1), 0);
 }
@@ -100,7 +101,7 @@ TEST_F(LisaysTesti, NoNewMembersOnceIdsHaveRunOut) {
 TEST_F(LisaysTesti, RefusedValuesAreAskedAgainWithTheirNormalisedText) {
   con->add_keys("kettu ari\r131052-308a\r\r\r0010x\r" + END + "0\r.\rK\r");
   naytto->lisaa_jasenia('1');
-  ASSERT_EQ(vorna.anna_lkm(), 1);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 1);
   EXPECT_EQ(rivi(0), "Kettu Ari|131052-308T||00100|||||||||");
   EXPECT_EQ(jaljella(), 0u);
 
@@ -128,7 +129,7 @@ TEST_F(LisaysTesti, DuplicateIdentityCodeIsRefusedAndDuplicateNameConfirmed) {
       ".\rK"
       "\r");
   naytto->lisaa_jasenia('1');
-  ASSERT_EQ(vorna.anna_lkm(), 2);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 2);
   EXPECT_EQ(rivi(1), "Kettu Ari||||||||||||");
   EXPECT_EQ(jaljella(), 0u);
 
@@ -146,14 +147,14 @@ TEST_F(LisaysTesti, DeclinedDuplicateNamePutsTheOldValueBack) {
   // After no the name is empty again, so Enter cancels the entry.
   con->add_keys("kettu ari\re\r");
   naytto->lisaa_jasenia('1');
-  EXPECT_EQ(vorna.anna_lkm(), 1);
+  EXPECT_EQ(vorna.jasenet().anna_lkm(), 1);
   EXPECT_EQ(jaljella(), 0u);
 }
 
 TEST_F(LisaysTesti, QuestionMarkShowsTheTopicOfTheField) {
   con->add_keys("kettu ari\r?\r131052-308T\r.\rK\r");
   naytto->lisaa_jasenia('1');
-  ASSERT_EQ(vorna.anna_lkm(), 1);
+  ASSERT_EQ(vorna.jasenet().anna_lkm(), 1);
   EXPECT_EQ(rivi(0), "Kettu Ari|131052-308T|||||||||||");
   const std::string s = tuloste();
   EXPECT_EQ(montako(s, "Hetun ohje"), 1);
@@ -178,9 +179,9 @@ TEST_P(SyottoTaulukko, SpecialAnswersSteerTheEntry) {
   naytto->lisaa_jasenia('1');
   EXPECT_EQ(jaljella(), 0u);
   if (GetParam().tulos.empty()) {
-    EXPECT_EQ(vorna.anna_lkm(), 0);
+    EXPECT_EQ(vorna.jasenet().anna_lkm(), 0);
   } else {
-    ASSERT_EQ(vorna.anna_lkm(), 1);
+    ASSERT_EQ(vorna.jasenet().anna_lkm(), 1);
     EXPECT_EQ(rivi(0), GetParam().tulos);
   }
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "register/member_table.h"
+#include "register/club.h"
 #include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
 #include "ui/screen.h"

@@ -43,12 +43,12 @@ TEST_F(TulosteTesti, MembersAreListedInTableOrderWithAnEmptyLineAfterEach) {
 
 TEST_F(TulosteTesti, FeeUpdateOnlySaysItDoesNotWorkYet) {
   lisaa("1|Aho Into||||||||||||");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   con->add_keys("x");
   naytto->paivita_maksuja('5');
   EXPECT_EQ(jaljella(), 0u);
-  EXPECT_EQ(vorna.onko_muutettu(), 0);
-  EXPECT_EQ(vorna.anna_lkm(), 1);
+  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 0);
+  EXPECT_EQ(vorna.jasenet().anna_lkm(), 1);
   // The console gets the DOS code page: ä is 0x84.
   EXPECT_EQ(con->output(),
             "\n\n\n\n5. P\x84ivit\x84 j\x84senmaksuja\n=======================\n\n"
@@ -71,7 +71,7 @@ TEST_F(TulosteTesti, HelpCommandShowsTheContentsThenAsksForATopic) {
 TEST_F(TulosteTesti, HelpWithoutAHelpFileSaysSoAndPauses) {
   // A screen object started where no help file is found (saved first, so
   // that the one it replaces asks nothing on its way out).
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   naytto.reset();
   std::filesystem::remove("vorna.hlp");
   con->add_keys("\r");  // the pause after "Ei löydy help-tiedostoa!"

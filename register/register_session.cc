@@ -1,9 +1,15 @@
-// Loading, saving and backing up the register file.
+// Opening, loading, saving and backing up the register file; the emergency
+// copy.
+#include "register/register_session.h"
+
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,12 +17,12 @@
 
 #include "register/line_reader.h"
 #include "register/member_parser.h"
-#include "register/member_table.h"
-#include "util/error_texts.h"
 #include "storage/file_lock.h"
-#include "util/latin1.h"
-#include "util/parallel.h"
 #include "storage/safe_file.h"
+#include "util/error_texts.h"
+#include "util/latin1.h"
+#include "util/line_input.h"
+#include "util/parallel.h"
 #include "util/string_functions.h"
 
 namespace {
@@ -98,41 +104,123 @@ std::string varaa_nimi(cTiedostolukko& lukko, const std::string& polku, struct s
   return ota_lukko(lukko, polku, olemassa ? &st : nullptr, fd.get());
 }
 
+constexpr const char* REKISTERIN_TARKENNE = ".dat";
+constexpr const char* VARMUUSKOPION_TARKENNE = ".bak";
+// At most this many bytes of the register's name go into an emergency
+// copy's name.
+constexpr std::size_t HATAKOPION_NIMESSA = 64;
+
+// The working folder's full name ("." when it cannot be found).
+std::string tyokansio() {
+  char polku[PATH_MAX];
+  return ::getcwd(polku, sizeof polku) ? std::string(polku) : std::string(".");
+}
+
+// The user's home folder ("" when not known).
+std::string kotikansio() {
+  const char* koti = std::getenv("HOME");
+  if (koti && *koti) return koti;
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+// The file name of this run's emergency copies of the register tiedosto:
+// fixed at the first call, so later copies replace the first.
+const std::string& hatakopion_nimi(const std::string& tiedosto) {
+  static const std::string nimi = [&] {
+    std::string perus = tiedosto.substr(tiedosto.rfind('/') + 1);
+    vaihda_tarkenne(perus, "");
+    if (perus.empty()) perus = "rekisteri";
+    if (perus.size() > HATAKOPION_NIMESSA) perus.resize(HATAKOPION_NIMESSA);
+    char aika[32] = "0";
+    const std::time_t nyt = std::time(nullptr);
+    std::tm paikallinen;
+    if (::localtime_r(&nyt, &paikallinen)) {
+      std::strftime(aika, sizeof aika, "%Y%m%d-%H%M%S", &paikallinen);
+    }
+    return "vorna-hata-" + perus + "-" + aika + "-" + std::to_string(::getpid()) + ".dat";
+  }();
+  return nimi;
+}
+
 }  // namespace
 
-bool cJasenet::cTunniste::operator==(const cTunniste& t) const {
+std::string rekisterin_tiedosto(std::string nimi) {
+  lisaa_tarkenne(nimi, REKISTERIN_TARKENNE);
+  return nimi;
+}
+
+bool rekisteri_olemassa(const std::string& tiedosto) { return tiedosto_olemassa(tiedosto.c_str()); }
+
+std::string kansiovirhe(const std::string& tiedosto) {
+  const std::string kohde = safe_file::resolve(tiedosto);
+  const int virhe = safe_file::check_folder(kohde);
+  if (virhe == 0) return "";
+  std::string kansio = safe_file::folder_of(kohde);
+  if (kansio == ".") kansio = tyokansio();
+  return "Kansioon " + kansio + " ei voi kirjoittaa: " + virheen_syy(virhe, cToimi::kKirjoitus);
+}
+
+bool cRekisteritiedosto::cTunniste::operator==(const cTunniste& t) const {
   if (olemassa != t.olemassa) return false;
   return !olemassa || (laite == t.laite && inode == t.inode && koko == t.koko &&
                        muutos.tv_sec == t.muutos.tv_sec && muutos.tv_nsec == t.muutos.tv_nsec);
 }
 
-cJasenet::cTunniste cJasenet::tunniste(const struct stat& st) {
+cRekisteritiedosto::cTunniste cRekisteritiedosto::tunniste(const struct stat& st) {
   return cTunniste{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-cJasenet::cTunniste cJasenet::tunniste_nyt(const std::string& polku) {
+cRekisteritiedosto::cTunniste cRekisteritiedosto::tunniste_nyt(const std::string& polku) {
   struct stat st;
   return ::stat(polku.c_str(), &st) == 0 ? tunniste(st) : cTunniste{};
 }
 
-bool cJasenet::kielletty_kohde(const std::string& nimi) const {
-  if (!kesken_ladattu) return false;
-  if (nimi == kesken_nimi) return true;
+bool cRekisteritiedosto::kielletty_kohde(const std::string& nimi) const {
+  if (!kesken_.on) return false;
+  if (nimi == kesken_.nimi) return true;
   struct stat st;
   return ::stat(nimi.c_str(), &st) == 0 &&
-         static_cast<unsigned long long>(st.st_dev) == kesken_laite &&
-         static_cast<unsigned long long>(st.st_ino) == kesken_inode;
+         static_cast<unsigned long long>(st.st_dev) == kesken_.laite &&
+         static_cast<unsigned long long>(st.st_ino) == kesken_.inode;
 }
 
-std::string cJasenet::lue_tiedostosta(const std::string& tiedosto) {
+cAvauksenTulos cRekisteritiedosto::avaa(const std::string& tiedosto, bool muokattavaksi,
+                                        const cAvauksenVaiheet& vaiheet) {
+  if (!muokattavaksi) {
+    std::string virhe = lue_tiedostosta(tiedosto);
+    return {virhe.empty() ? cAvaus::kLadattu : cAvaus::kVirhe, virhe};
+  }
+  const bool olemassa = rekisteri_olemassa(tiedosto);
+  if (!olemassa && vaiheet.puuttuu && !vaiheet.puuttuu()) return {cAvaus::kPeruttu, ""};
+  // A register another run edits is refused before anything is tried on
+  // its folder.
+  if (olemassa) {
+    std::string kaytossa = kaytossa_muualla(tiedosto);
+    if (!kaytossa.empty()) return {cAvaus::kKaytossa, kaytossa};
+  }
+  // A register that could never be saved is found out before any work is
+  // done on it.
+  std::string kansio = kansiovirhe(tiedosto);
+  if (!kansio.empty()) return {cAvaus::kKansio, kansio};
+  if (olemassa) {
+    std::string virhe = lue_muokattavaksi(tiedosto);
+    return {virhe.empty() ? cAvaus::kLadattu : cAvaus::kVirhe, virhe};
+  }
+  if (vaiheet.luodaanko && !vaiheet.luodaanko()) return {cAvaus::kPeruttu, ""};
+  std::string virhe = varaa(tiedosto);
+  return {virhe.empty() ? cAvaus::kVarattu : cAvaus::kVirhe, virhe};
+}
+
+std::string cRekisteritiedosto::lue_tiedostosta(const std::string& tiedosto) {
   return lataa(tiedosto, false);
 }
 
-std::string cJasenet::lue_muokattavaksi(const std::string& tiedosto) {
+std::string cRekisteritiedosto::lue_muokattavaksi(const std::string& tiedosto) {
   return lataa(tiedosto, true);
 }
 
-std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
+std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan) {
   // Non-blocking, so that a FIFO or a device cannot hold the open up; only
   // a regular file is read.
   Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -147,45 +235,52 @@ std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
   const std::string polku = safe_file::resolve(tiedosto);
   cTiedostolukko uusi_lukko;
   if (lukitaan) {
-    // Opening the same file again must not meet this table's own lock.
-    lukko.vapauta();
+    // Opening the same file again must not meet this session's own lock.
+    lukko_.vapauta();
     std::string r = ota_lukko(uusi_lukko, polku, &st, fd.get());
     if (!r.empty()) return r;
   }
-  // Once the table has been recreated, a failure leaves a partial register
-  // that must not be written over this file.
+  const cLataus tulos = lue(fd.get(), [&] {
+    tiedoston_nimi_ = tiedosto;
+    kohde_ = polku;
+    kohteen_tunniste_ = tunniste(st);
+    suojaus_ = safe_file::protection_of(st);
+    lukko_ = std::move(uusi_lukko);
+  });
+  if (tulos.kesken) {
+    // A partial register must not be written over this file.
+    kesken_ = cKesken{true, tiedosto, static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino)};
+  } else if (tulos.viesti.empty()) {
+    jasenet_.aseta_muutettu(false);
+    kesken_ = cKesken{};
+  }
+  return tulos.viesti;
+}
+
+cRekisteritiedosto::cLataus cRekisteritiedosto::lue(int fd, const std::function<void()>& aseta) {
+  // Once the table has been recreated, a failure leaves a partial register.
   bool taulukko_luotu = false;
-  auto kesken = [&](std::string viesti) {
-    kesken_ladattu = true;
-    kesken_nimi = tiedosto;
-    kesken_laite = static_cast<unsigned long long>(st.st_dev);
-    kesken_inode = static_cast<unsigned long long>(st.st_ino);
-    return viesti;
-  };
   // Memory can also run out outside lisaa (a huge line, the read buffer);
   // that ends the load like a member that cannot be added.
   try {
-    register_io::LineReader lukija(fd.get());
+    register_io::LineReader lukija(fd);
     std::string rivi;
     if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-      return "Ei koko nimeä tiedostossa!"_l1;
+      return {"Ei koko nimeä tiedostossa!"_l1};
     }
     std::string koko = full_name(rivi);
     if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-      return "Ei maksimikokoa tiedoston alussa!";
+      return {"Ei maksimikokoa tiedoston alussa!"};
     }
     int max = 0;  // when the line starts with no number
     lue_kokonaisluku(rivi.c_str(), max);
 
     taulukko_luotu = true;
-    std::string r = luo(max);
-    if (!r.empty()) return kesken(r);
-    tiedoston_nimi = tiedosto;
-    koko_nimi = koko;
-    kohde = polku;
-    kohteen_tunniste = tunniste(st);
-    suojaus = safe_file::protection_of(st);
-    lukko = std::move(uusi_lukko);
+    std::string r = jasenet_.luo(max);
+    if (!r.empty()) return {r, true};
+    koko_nimi_ = koko;
+    aseta();
 
     // The member lines are read a block at a time and each block is made
     // into members (on several threads when it is large), then added in
@@ -197,7 +292,7 @@ std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
       });
       register_io::ParsedMembers jasenet = register_io::parse_members(rivit);
       for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
-        r = lisaa_oma(jasenet.members[i]);
+        r = jasenet_.lisaa_oma(jasenet.members[i]);
         if (!r.empty()) {
           // The id counter passes the ids read up to this member, itself
           // included, as when each line is read and then added.
@@ -205,23 +300,21 @@ std::string cJasenet::lataa(const std::string& tiedosto, bool lukitaan) {
             cJasen::huomioi_tunnus(jasenet.members[j]->tunnus_nro.arvo());
           }
           for (std::size_t j = i; j < jasenet.members.size(); ++j) delete jasenet.members[j];
-          return kesken(r);
+          return {r, true};
         }
       }
       cJasen::huomioi_tunnus(jasenet.largest_id);
       if (jasenet.out_of_memory) throw std::bad_alloc();
     }
-    if (lukija.failed()) return kesken(syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku));
+    if (lukija.failed()) return {syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku), true};
   } catch (const std::bad_alloc&) {
-    if (!taulukko_luotu) return syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku);
-    return kesken("Ei saada tilaa uudelle alkiolle muistista!"_l1);
+    if (!taulukko_luotu) return {syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku)};
+    return {"Ei saada tilaa uudelle alkiolle muistista!"_l1, true};
   }
-  muutettu = 0;
-  kesken_ladattu = false;
-  return "";
+  return {};
 }
 
-std::string cJasenet::kaytossa_muualla(const std::string& tiedosto) const {
+std::string cRekisteritiedosto::kaytossa_muualla(const std::string& tiedosto) const {
   Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
@@ -230,48 +323,63 @@ std::string cJasenet::kaytossa_muualla(const std::string& tiedosto) const {
   return kaytossa(haltija);
 }
 
-std::string cJasenet::varaa(const std::string& tiedosto) {
-  lukko.vapauta();
+std::string cRekisteritiedosto::varaa(const std::string& tiedosto) {
+  lukko_.vapauta();
   cTiedostolukko uusi;
   struct stat st;
   std::string r = varaa_nimi(uusi, safe_file::resolve(tiedosto), st);
-  if (r.empty()) lukko = std::move(uusi);
+  if (r.empty()) lukko_ = std::move(uusi);
   return r;
 }
 
-std::string cJasenet::vaihda_tiedosto(const std::string& tiedosto) {
+std::string cRekisteritiedosto::alusta(const std::string& tiedosto, const std::string& koko,
+                                       int max) {
+  std::string r = jasenet_.luo(max);
+  if (!r.empty()) return r;
+  tiedoston_nimi_ = tiedosto;
+  koko_nimi_ = koko;
+  // A new file: where a save writes it, and that nothing stands there yet.
+  kohde_ = safe_file::resolve(tiedosto);
+  kohteen_tunniste_ = tunniste_nyt(kohde_);
+  suojaus_ = safe_file::Protection{};
+  jasenet_.aseta_muutettu(true);
+  kesken_ = cKesken{};
+  return "";
+}
+
+std::string cRekisteritiedosto::vaihda_tiedosto(const std::string& tiedosto) {
   const std::string polku = safe_file::resolve(tiedosto);
   struct stat st;
   // The register's own file by another name already is this run's.
-  if (lukko.on_lukko(polku)) {
+  if (lukko_.on_lukko(polku)) {
     if (::stat(polku.c_str(), &st) != 0) st = {};
   } else {
     cTiedostolukko uusi;
     std::string r = varaa_nimi(uusi, polku, st);
     if (!r.empty()) return r;
-    lukko = std::move(uusi);
+    lukko_ = std::move(uusi);
   }
   const bool olemassa = st.st_nlink > 0;
-  tiedoston_nimi = tiedosto;
-  kohde = polku;
-  kohteen_tunniste = olemassa ? tunniste(st) : cTunniste{};
-  suojaus = olemassa ? safe_file::protection_of(st) : safe_file::Protection{};
+  tiedoston_nimi_ = tiedosto;
+  kohde_ = polku;
+  kohteen_tunniste_ = olemassa ? tunniste(st) : cTunniste{};
+  suojaus_ = olemassa ? safe_file::protection_of(st) : safe_file::Protection{};
   return "";
 }
 
-bool cJasenet::muutettu_muualla() const {
-  if (kohde.empty()) return false;
+bool cRekisteritiedosto::muutettu_muualla() const {
+  if (kohde_.empty()) return false;
   // A file that is gone holds nothing that a save could destroy.
-  const cTunniste nyt = tunniste_nyt(kohde);
-  return nyt.olemassa && !(nyt == kohteen_tunniste);
+  const cTunniste nyt = tunniste_nyt(kohde_);
+  return nyt.olemassa && !(nyt == kohteen_tunniste_);
 }
 
-void cJasenet::hyvaksy_muutos_muualla() {
-  if (!kohde.empty()) kohteen_tunniste = tunniste_nyt(kohde);
+void cRekisteritiedosto::hyvaksy_muutos_muualla() {
+  if (!kohde_.empty()) kohteen_tunniste_ = tunniste_nyt(kohde_);
 }
 
-std::string cJasenet::kirjoita(const std::string& polku, const safe_file::Protection& suoja,
-                               int* uusi) const {
+std::string cRekisteritiedosto::kirjoita(const std::string& polku,
+                                         const safe_file::Protection& suoja, int* uusi) const {
   // Memory for a member's line can run out; the save then fails like a
   // write, and the temporary file goes with the writer.
   try {
@@ -282,7 +390,7 @@ std::string cJasenet::kirjoita(const std::string& polku, const safe_file::Protec
     // The writer is buffered, so a failure may surface only at a later write
     // or at the commit; the bytes that reached the file tell whether the
     // header got through.
-    const std::string otsikko = koko_nimi + "\n" + std::to_string(max_lkm) + "\n";
+    const std::string otsikko = koko_nimi_ + "\n" + std::to_string(jasenet_.anna_max_lkm()) + "\n";
     auto virhe = [&] {
       return syylla(tiedosto_ulos.written() < otsikko.size() ? "Otsikkotietoja ei voi kirjoittaa!"
                                                              : "Alkiota ei voi kirjoittaa!",
@@ -293,9 +401,10 @@ std::string cJasenet::kirjoita(const std::string& polku, const safe_file::Protec
     // The member lines are formatted a round of members at a time on
     // several threads, one round while the one before it is written.
     const bool kirjoitettu = parallel::texts_in_rounds(
-        static_cast<std::size_t>(lkm), kTallennusKierros, kRivejaSaikeelle, kTallennusSaikeita,
+        static_cast<std::size_t>(jasenet_.anna_lkm()), kTallennusKierros, kRivejaSaikeelle,
+        kTallennusSaikeita,
         [this](std::size_t i, std::string& pala) {
-          alkiot[i]->lisaa_jonona(pala);
+          jasenet_.anna(static_cast<int>(i)).lisaa_jonona(pala);
           pala += '\n';
         },
         [&](const std::vector<std::string>& palat) {
@@ -319,48 +428,73 @@ std::string cJasenet::kirjoita(const std::string& polku, const safe_file::Protec
   return "";
 }
 
-std::string cJasenet::talleta(const std::string& tiedosto) {
-  if (!muutettu) return "";
-  const std::string nimi = tiedosto.empty() ? tiedoston_nimi : tiedosto;
+std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
+  if (!jasenet_.onko_muutettu()) return "";
+  const std::string nimi = tiedosto.empty() ? tiedoston_nimi_ : tiedosto;
   if (kielletty_kohde(nimi)) return kKeskenLadattuViesti;
 
-  // A table that never had a file name has nowhere to go.
+  // A register that never had a file name has nowhere to go.
   if (nimi.empty()) return "Tiedosto ei aukea!";
-  const bool oma = nimi == tiedoston_nimi && !kohde.empty();
+  const bool oma = nimi == tiedoston_nimi_ && !kohde_.empty();
   if (oma && muutettu_muualla()) return kMuutettuMuuallaViesti;
-  const std::string polku = oma ? kohde : safe_file::resolve(nimi);
-  const safe_file::Protection suoja = oma ? suojaus : suojaus_nimelle(polku);
+  const std::string polku = oma ? kohde_ : safe_file::resolve(nimi);
+  const safe_file::Protection suoja = oma ? suojaus_ : suojaus_nimelle(polku);
   int uusi = -1;
   std::string r = kirjoita(polku, suoja, &uusi);
   if (!r.empty()) return r;
   Descriptor uusi_tiedosto(uusi);
   struct stat st;
-  kohteen_tunniste = uusi >= 0 && ::fstat(uusi, &st) == 0 ? tunniste(st) : tunniste_nyt(polku);
+  kohteen_tunniste_ = uusi >= 0 && ::fstat(uusi, &st) == 0 ? tunniste(st) : tunniste_nyt(polku);
   // The inode lock moves to the new file; the old one is the backup now.
-  if (oma && lukko.lukittu() && uusi >= 0) {
+  if (oma && lukko_.lukittu() && uusi >= 0) {
     cLukonHaltija ei_kukaan;
-    lukko.lukitse_sisalto(uusi, ei_kukaan);
+    lukko_.lukitse_sisalto(uusi, ei_kukaan);
   }
-  muutettu = 0;
-  tiedoston_nimi = nimi;
-  kohde = polku;
-  suojaus = suoja;
+  jasenet_.aseta_muutettu(false);
+  tiedoston_nimi_ = nimi;
+  kohde_ = polku;
+  suojaus_ = suoja;
+  // The files kept beside the register follow it, under the same lock.
+  for (const cKumppani& kumppani : kumppanit_) {
+    r = kumppani(polku);
+    if (!r.empty()) return r;
+  }
   return "";
 }
 
-std::string cJasenet::kirjoita_kopio(const std::string& tiedosto) const {
+std::string cRekisteritiedosto::talleta_varmuuskopioiden(int& varmuuskopio) {
+  varmuuskopio = 1;
+  if (muutettu_muualla()) return kMuutettuMuuallaViesti;
+  varmuuskopio = tee_varmuuskopio(VARMUUSKOPION_TARKENNE);
+  return talleta();
+}
+
+std::string cRekisteritiedosto::kirjoita_kopio(const std::string& tiedosto) const {
   if (kielletty_kohde(tiedosto)) return kKeskenLadattuViesti;
   return kirjoita(tiedosto, safe_file::Protection{}, nullptr);
 }
 
-int cJasenet::tee_varmuuskopio(const std::string& tarkenne) {
-  const std::string polku = kohde.empty() ? tiedoston_nimi : kohde;
-  bak_nimi = polku;
-  vaihda_tarkenne(bak_nimi, tarkenne.c_str());
+std::string cRekisteritiedosto::kirjoita_hatakopio() const {
+  if (jasenet_.onko_muutettu() == 0 || onko_lataus_kesken()) return "";
+  const std::string& nimi = hatakopion_nimi(tiedoston_nimi_);
+  std::string virhe;
+  for (const std::string& kansio : {kotikansio(), tyokansio()}) {
+    if (kansio.empty()) continue;
+    const std::string polku = (kansio == "/" ? "" : kansio) + "/" + nimi;
+    virhe = kirjoita_kopio(polku);
+    if (virhe.empty()) return "Tiedot talletettu hätäkopioon "_l1 + polku;
+  }
+  return "Hätäkopiota ei voitu kirjoittaa: "_l1 + virhe;
+}
+
+int cRekisteritiedosto::tee_varmuuskopio(const std::string& tarkenne) {
+  const std::string polku = kohde_.empty() ? tiedoston_nimi_ : kohde_;
+  bak_nimi_ = polku;
+  vaihda_tarkenne(bak_nimi_, tarkenne.c_str());
   // A register whose extension already is the backup's: there is nothing
   // to keep it under, and the register file must stay.
-  if (bak_nimi == polku) return 1;
+  if (bak_nimi_ == polku) return 1;
   // A save that cannot replace the file will fail; the older backup stays.
   if (safe_file::check_writable(polku) != 0) return 1;
-  return safe_file::keep_backup(polku, bak_nimi);
+  return safe_file::keep_backup(polku, bak_nimi_);
 }
