@@ -149,7 +149,7 @@ cVorna* ajon_rekisteri = nullptr;
 // The end of keyboard input or a terminating signal: the run ends as the
 // end of the screens and the last save of aja end it, without the save
 // question nobody can answer: the abbreviations are written, unsaved
-// changes are saved (no backup; the club object refuses a partially loaded
+// changes are saved (no backup; the file session refuses a partially loaded
 // register), and the process exits with the status. When that save fails,
 // an emergency copy keeps the changes and the status is 2.
 void lopeta_kesken(int tila) {
