@@ -15,26 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "register/line_reader.h"
-#include "register/member_parser.h"
+#include "register/register_file.h"
 #include "storage/file_lock.h"
 #include "storage/safe_file.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
-#include "util/parallel.h"
 #include "util/string_functions.h"
 
 namespace {
-
-// Header lines hold at most this many characters.
-constexpr std::size_t kOtsikonPituus = 399;
-
-// Saving formats this many members a round, on at most kTallennusSaikeita
-// threads with at least kRivejaSaikeelle members each.
-constexpr std::size_t kTallennusKierros = 1 << 16;
-constexpr int kTallennusSaikeita = 8;
-constexpr std::size_t kRivejaSaikeelle = 4096;
 
 // Owns an open file descriptor.
 class Descriptor {
@@ -50,20 +39,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-// The full name in a header line: the text as far as its first NUL (as a
-// line read into a character buffer gives it), without trailing CRs, which
-// would not survive the next load.
-std::string full_name(const std::string& line) {
-  std::string s(line.c_str());
-  while (!s.empty() && s.back() == '\r') s.pop_back();
-  return s;
-}
-
-// viesti followed by the reason for errno virhe in parentheses.
-std::string syylla(const char* viesti, int virhe, cToimi toimi) {
-  return std::string(viesti) + " (" + virheen_syy(virhe, toimi) + ")";
-}
 
 // The message for a register another run holds.
 std::string kaytossa(const cLukonHaltija& h) {
@@ -224,12 +199,13 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
   // Non-blocking, so that a FIFO or a device cannot hold the open up; only
   // a regular file is read.
   Descriptor fd(::open(tiedosto.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) return syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
+  if (fd.get() < 0) return register_io::syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
+  if (::fstat(fd.get(), &st) != 0)
+    return register_io::syylla("Tiedosto ei aukea!", errno, cToimi::kLuku);
   if (!S_ISREG(st.st_mode)) {
-    return syylla("Tiedosto ei aukea!", S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO,
-                  cToimi::kLuku);
+    return register_io::syylla(
+        "Tiedosto ei aukea!", S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO, cToimi::kLuku);
   }
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   const std::string polku = safe_file::resolve(tiedosto);
@@ -240,13 +216,14 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
     std::string r = ota_lukko(uusi_lukko, polku, &st, fd.get());
     if (!r.empty()) return r;
   }
-  const cLataus tulos = lue(fd.get(), [&] {
-    tiedoston_nimi_ = tiedosto;
-    kohde_ = polku;
-    kohteen_tunniste_ = tunniste(st);
-    suojaus_ = safe_file::protection_of(st);
-    lukko_ = std::move(uusi_lukko);
-  });
+  const register_io::cLataus tulos =
+      register_io::lue_rekisteri(fd.get(), jasenet_, koko_nimi_, [&] {
+        tiedoston_nimi_ = tiedosto;
+        kohde_ = polku;
+        kohteen_tunniste_ = tunniste(st);
+        suojaus_ = safe_file::protection_of(st);
+        lukko_ = std::move(uusi_lukko);
+      });
   if (tulos.kesken) {
     // A partial register must not be written over this file.
     kesken_ = cKesken{true, tiedosto, static_cast<unsigned long long>(st.st_dev),
@@ -256,62 +233,6 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
     kesken_ = cKesken{};
   }
   return tulos.viesti;
-}
-
-cRekisteritiedosto::cLataus cRekisteritiedosto::lue(int fd, const std::function<void()>& aseta) {
-  // Once the table has been recreated, a failure leaves a partial register.
-  bool taulukko_luotu = false;
-  // Memory can also run out outside lisaa (a huge line, the read buffer);
-  // that ends the load like a member that cannot be added.
-  try {
-    register_io::LineReader lukija(fd);
-    std::string rivi;
-    if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-      return {"Ei koko nimeä tiedostossa!"_l1};
-    }
-    std::string koko = full_name(rivi);
-    if (lukija.next(rivi, kOtsikonPituus) != register_io::LineReader::kLine) {
-      return {"Ei maksimikokoa tiedoston alussa!"};
-    }
-    int max = 0;  // when the line starts with no number
-    lue_kokonaisluku(rivi.c_str(), max);
-
-    taulukko_luotu = true;
-    std::string r = jasenet_.luo(max);
-    if (!r.empty()) return {r, true};
-    koko_nimi_ = koko;
-    aseta();
-
-    // The member lines are read a block at a time and each block is made
-    // into members (on several threads when it is large), then added in
-    // their order: the same table as adding one line's member at a time.
-    std::vector<register_io::LineReader::Span> rivit;
-    while (lukija.next_block(rivit)) {
-      std::erase_if(rivit, [](const register_io::LineReader::Span& s) {
-        return s.begin == s.end || s.begin[0] == ';';
-      });
-      register_io::ParsedMembers jasenet = register_io::parse_members(rivit);
-      for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
-        r = jasenet_.lisaa_oma(jasenet.members[i]);
-        if (!r.empty()) {
-          // The id counter passes the ids read up to this member, itself
-          // included, as when each line is read and then added.
-          for (std::size_t j = 0; j <= i; ++j) {
-            cJasen::huomioi_tunnus(jasenet.members[j]->tunnus_nro.arvo());
-          }
-          for (std::size_t j = i; j < jasenet.members.size(); ++j) delete jasenet.members[j];
-          return {r, true};
-        }
-      }
-      cJasen::huomioi_tunnus(jasenet.largest_id);
-      if (jasenet.out_of_memory) throw std::bad_alloc();
-    }
-    if (lukija.failed()) return {syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku), true};
-  } catch (const std::bad_alloc&) {
-    if (!taulukko_luotu) return {syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku)};
-    return {"Ei saada tilaa uudelle alkiolle muistista!"_l1, true};
-  }
-  return {};
 }
 
 std::string cRekisteritiedosto::kaytossa_muualla(const std::string& tiedosto) const {
@@ -378,56 +299,6 @@ void cRekisteritiedosto::hyvaksy_muutos_muualla() {
   if (!kohde_.empty()) kohteen_tunniste_ = tunniste_nyt(kohde_);
 }
 
-std::string cRekisteritiedosto::kirjoita(const std::string& polku,
-                                         const safe_file::Protection& suoja, int* uusi) const {
-  // Memory for a member's line can run out; the save then fails like a
-  // write, and the temporary file goes with the writer.
-  try {
-    safe_file::Replacement tiedosto_ulos(polku, suoja);
-    if (!tiedosto_ulos.ok()) {
-      return syylla("Tiedosto ei aukea!", tiedosto_ulos.error(), cToimi::kKirjoitus);
-    }
-    // The writer is buffered, so a failure may surface only at a later write
-    // or at the commit; the bytes that reached the file tell whether the
-    // header got through.
-    const std::string otsikko = koko_nimi_ + "\n" + std::to_string(jasenet_.anna_max_lkm()) + "\n";
-    auto virhe = [&] {
-      return syylla(tiedosto_ulos.written() < otsikko.size() ? "Otsikkotietoja ei voi kirjoittaa!"
-                                                             : "Alkiota ei voi kirjoittaa!",
-                    tiedosto_ulos.error(), cToimi::kKirjoitus);
-    };
-    if (!tiedosto_ulos.write(otsikko)) return virhe();
-
-    // The member lines are formatted a round of members at a time on
-    // several threads, one round while the one before it is written.
-    const bool kirjoitettu = parallel::texts_in_rounds(
-        static_cast<std::size_t>(jasenet_.anna_lkm()), kTallennusKierros, kRivejaSaikeelle,
-        kTallennusSaikeita,
-        [this](std::size_t i, std::string& pala) {
-          jasenet_.anna(static_cast<int>(i)).lisaa_jonona(pala);
-          pala += '\n';
-        },
-        [&](const std::vector<std::string>& palat) {
-          for (const std::string& pala : palat) {
-            if (!tiedosto_ulos.write(pala)) return false;
-          }
-          return true;
-        });
-    if (!kirjoitettu) return virhe();
-    // A descriptor of the new file outlives the commit, for its identity
-    // and its lock.
-    const int kopio = uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
-    if (!tiedosto_ulos.commit()) {
-      if (kopio >= 0) ::close(kopio);
-      return virhe();
-    }
-    if (uusi) *uusi = kopio;
-  } catch (const std::bad_alloc&) {
-    return syylla("Alkiota ei voi kirjoittaa!", ENOMEM, cToimi::kKirjoitus);
-  }
-  return "";
-}
-
 std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
   if (!jasenet_.onko_muutettu()) return "";
   const std::string nimi = tiedosto.empty() ? tiedoston_nimi_ : tiedosto;
@@ -440,7 +311,7 @@ std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
   const std::string polku = oma ? kohde_ : safe_file::resolve(nimi);
   const safe_file::Protection suoja = oma ? suojaus_ : suojaus_nimelle(polku);
   int uusi = -1;
-  std::string r = kirjoita(polku, suoja, &uusi);
+  std::string r = register_io::kirjoita_rekisteri(polku, suoja, jasenet_, koko_nimi_, &uusi);
   if (!r.empty()) return r;
   Descriptor uusi_tiedosto(uusi);
   struct stat st;
@@ -471,7 +342,8 @@ std::string cRekisteritiedosto::talleta_varmuuskopioiden(int& varmuuskopio) {
 
 std::string cRekisteritiedosto::kirjoita_kopio(const std::string& tiedosto) const {
   if (kielletty_kohde(tiedosto)) return kKeskenLadattuViesti;
-  return kirjoita(tiedosto, safe_file::Protection{}, nullptr);
+  return register_io::kirjoita_rekisteri(tiedosto, safe_file::Protection{}, jasenet_, koko_nimi_,
+                                         nullptr);
 }
 
 std::string cRekisteritiedosto::kirjoita_hatakopio() const {

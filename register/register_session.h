@@ -225,27 +225,13 @@ class cRekisteritiedosto {
     unsigned long long laite = 0;
     unsigned long long inode = 0;
   };
-  // How a load ended: its message, and whether the table was left partly
-  // loaded from the file.
-  struct cLataus {
-    std::string viesti;
-    bool kesken = false;
-  };
   // The identity of the file st describes, and of the file at polku now.
   static cTunniste tunniste(const struct stat& st);
   static cTunniste tunniste_nyt(const std::string& polku);
   // lue_tiedostosta and lue_muokattavaksi.
   std::string lataa(const std::string& tiedosto, bool lukitaan);
-  // Reads the open register file fd into the table; the session's names
-  // are set through aseta once the header is read (before the members).
-  cLataus lue(int fd, const std::function<void()>& aseta);
   // True when talleta must not write to nimi (see the class comment).
   bool kielletty_kohde(const std::string& nimi) const;
-  // Writes the register to the file polku with the protection given; on
-  // success *uusi (when given) is a descriptor of the new file. "" or the
-  // message of talleta.
-  std::string kirjoita(const std::string& polku, const safe_file::Protection& suojaus,
-                       int* uusi) const;
 
   cJasenet& jasenet_;
   std::string& koko_nimi_;

@@ -1,0 +1,153 @@
+// The register file's format: reading it into a member table, writing a
+// member table as one.
+#include "register/register_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "register/line_reader.h"
+#include "register/member_parser.h"
+#include "util/error_texts.h"
+#include "util/latin1.h"
+#include "util/parallel.h"
+#include "util/string_functions.h"
+
+namespace register_io {
+
+namespace {
+
+// Header lines hold at most this many characters.
+constexpr std::size_t kOtsikonPituus = 399;
+
+// Saving formats this many members a round, on at most kTallennusSaikeita
+// threads with at least kRivejaSaikeelle members each.
+constexpr std::size_t kTallennusKierros = 1 << 16;
+constexpr int kTallennusSaikeita = 8;
+constexpr std::size_t kRivejaSaikeelle = 4096;
+
+// The full name in a header line: the text as far as its first NUL (as a
+// line read into a character buffer gives it), without trailing CRs, which
+// would not survive the next load.
+std::string full_name(const std::string& line) {
+  std::string s(line.c_str());
+  while (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string syylla(const char* viesti, int virhe, cToimi toimi) {
+  return std::string(viesti) + " (" + virheen_syy(virhe, toimi) + ")";
+}
+
+cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
+                      const std::function<void()>& otsikko_luettu) {
+  // Once the table has been recreated, a failure leaves a partial register.
+  bool taulukko_luotu = false;
+  // Memory can also run out outside lisaa (a huge line, the read buffer);
+  // that ends the load like a member that cannot be added.
+  try {
+    LineReader lukija(fd);
+    std::string rivi;
+    if (lukija.next(rivi, kOtsikonPituus) != LineReader::kLine) {
+      return {"Ei koko nimeä tiedostossa!"_l1};
+    }
+    std::string koko = full_name(rivi);
+    if (lukija.next(rivi, kOtsikonPituus) != LineReader::kLine) {
+      return {"Ei maksimikokoa tiedoston alussa!"};
+    }
+    int max = 0;  // when the line starts with no number
+    lue_kokonaisluku(rivi.c_str(), max);
+
+    taulukko_luotu = true;
+    std::string r = taulukko.luo(max);
+    if (!r.empty()) return {r, true};
+    koko_nimi = koko;
+    otsikko_luettu();
+
+    // The member lines are read a block at a time and each block is made
+    // into members (on several threads when it is large), then added in
+    // their order: the same table as adding one line's member at a time.
+    std::vector<LineReader::Span> rivit;
+    while (lukija.next_block(rivit)) {
+      std::erase_if(
+          rivit, [](const LineReader::Span& s) { return s.begin == s.end || s.begin[0] == ';'; });
+      ParsedMembers jasenet = parse_members(rivit);
+      for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
+        r = taulukko.lisaa_oma(jasenet.members[i]);
+        if (!r.empty()) {
+          // The id counter passes the ids read up to this member, itself
+          // included, as when each line is read and then added.
+          for (std::size_t j = 0; j <= i; ++j) {
+            cJasen::huomioi_tunnus(jasenet.members[j]->tunnus_nro.arvo());
+          }
+          for (std::size_t j = i; j < jasenet.members.size(); ++j) delete jasenet.members[j];
+          return {r, true};
+        }
+      }
+      cJasen::huomioi_tunnus(jasenet.largest_id);
+      if (jasenet.out_of_memory) throw std::bad_alloc();
+    }
+    if (lukija.failed()) return {syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku), true};
+  } catch (const std::bad_alloc&) {
+    if (!taulukko_luotu) return {syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku)};
+    return {"Ei saada tilaa uudelle alkiolle muistista!"_l1, true};
+  }
+  return {};
+}
+
+std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protection& suoja,
+                               const cJasenet& jasenet, const std::string& koko_nimi, int* uusi) {
+  // Memory for a member's line can run out; the save then fails like a
+  // write, and the temporary file goes with the writer.
+  try {
+    safe_file::Replacement tiedosto_ulos(polku, suoja);
+    if (!tiedosto_ulos.ok()) {
+      return syylla("Tiedosto ei aukea!", tiedosto_ulos.error(), cToimi::kKirjoitus);
+    }
+    // The writer is buffered, so a failure may surface only at a later write
+    // or at the commit; the bytes that reached the file tell whether the
+    // header got through.
+    const std::string otsikko = koko_nimi + "\n" + std::to_string(jasenet.anna_max_lkm()) + "\n";
+    auto virhe = [&] {
+      return syylla(tiedosto_ulos.written() < otsikko.size() ? "Otsikkotietoja ei voi kirjoittaa!"
+                                                             : "Alkiota ei voi kirjoittaa!",
+                    tiedosto_ulos.error(), cToimi::kKirjoitus);
+    };
+    if (!tiedosto_ulos.write(otsikko)) return virhe();
+
+    // The member lines are formatted a round of members at a time on
+    // several threads, one round while the one before it is written.
+    const bool kirjoitettu = parallel::texts_in_rounds(
+        static_cast<std::size_t>(jasenet.anna_lkm()), kTallennusKierros, kRivejaSaikeelle,
+        kTallennusSaikeita,
+        [&jasenet](std::size_t i, std::string& pala) {
+          jasenet.anna(static_cast<int>(i)).lisaa_jonona(pala);
+          pala += '\n';
+        },
+        [&](const std::vector<std::string>& palat) {
+          for (const std::string& pala : palat) {
+            if (!tiedosto_ulos.write(pala)) return false;
+          }
+          return true;
+        });
+    if (!kirjoitettu) return virhe();
+    // A descriptor of the new file outlives the commit, for its identity
+    // and its lock.
+    const int kopio = uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (!tiedosto_ulos.commit()) {
+      if (kopio >= 0) ::close(kopio);
+      return virhe();
+    }
+    if (uusi) *uusi = kopio;
+  } catch (const std::bad_alloc&) {
+    return syylla("Alkiota ei voi kirjoittaa!", ENOMEM, cToimi::kKirjoitus);
+  }
+  return "";
+}
+
+}  // namespace register_io
