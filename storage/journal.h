@@ -1,0 +1,215 @@
+#pragma once
+// The journal of a register being edited: every change the user confirms is
+// appended to a file beside the register (NAME.dat.journal) and made durable
+// before the program goes on, so that a run killed before its save loses
+// nothing. The next run finds the journal and offers its changes back.
+//
+// The file is a sequence of records, one line each:
+//
+//   CRC KIND TIME LENGTH PAYLOAD\n
+//
+// CRC is the CRC-32 (eight lowercase hexadecimal digits) of everything after
+// it on the line up to the line end ("KIND TIME LENGTH PAYLOAD"); KIND one of
+// the words below; TIME the record's time in seconds since the epoch; LENGTH
+// the byte count of PAYLOAD, which holds no line end. The first record names
+// the register the journal belongs to:
+//
+//   rekisteri  "1 SIZE MTIME_NS GENERATION" (format 1; the register file as saved)
+//   lisays     the added member's record line
+//   korjaus    "ID LINE": the member with the id ID now has the record line LINE
+//   poisto     "ID": the member with the id ID was deleted
+//   maksu      a fee change, as the fee code writes it
+//
+// A record is written with one write and one fdatasync, so a power cut can
+// only leave the last record torn; the reader recognises it and drops it,
+// and drops any record whose checksum does not hold, never replaying a part
+// of one.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/safe_file.h"
+
+namespace journal {
+
+// The longest payload a record may have. A member's record line is far
+// shorter; a record claiming more is damage.
+inline constexpr std::size_t kMaxPayload = 16 * 1024;
+
+// The version of the register file a journal was written against: a journal
+// is replayed only onto the very file it was started on.
+struct Identity {
+  std::uint64_t size = 0;      // the saved file's size in bytes
+  std::int64_t mtime_ns = 0;   // its modification time, ns since the epoch
+  std::uint64_t generation = 0;  // what else the caller knows of it (0 when nothing)
+  bool operator==(const Identity&) const = default;
+};
+// The identity of the register file st describes, with the given generation.
+Identity identity_of(const struct stat& st, std::uint64_t generation = 0);
+
+enum class Kind { kIdentity, kAdded, kChanged, kDeleted, kFee };
+
+struct Record {
+  Kind kind = Kind::kAdded;
+  std::int64_t time = 0;  // seconds since the epoch
+  int id = 0;             // kChanged, kDeleted
+  std::string text;       // kAdded, kChanged: the record line; kFee: the payload
+  Identity identity;      // kIdentity
+};
+
+// Appends the records of one run. A failure never leaves a half record in
+// the file that a later record would follow.
+class Writer {
+ public:
+  Writer() = default;
+  // Closes the file (it stays; see remove()).
+  ~Writer();
+  Writer(Writer&& other) noexcept;
+  Writer& operator=(Writer&& other) noexcept;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Creates the journal name (exclusively, never through a symbolic link)
+  // with the protection's group and permission bits (less the execute and
+  // set-id bits), writes the identity record and makes the file and its
+  // name durable. 0 when done; otherwise the errno (EEXIST when anything
+  // stands at the name, RYHMAA_EI_VOI_SAILYTTAA of util/error_texts.h when
+  // the group cannot be given) and nothing is left at the name.
+  int create(const std::string& name, const Identity& identity,
+             const safe_file::Protection& protection);
+  // Goes on with the existing journal name of the register identity: the
+  // records after its last whole one (a torn tail) are cut off. 0 when done;
+  // the errno, EI_TAVALLINEN_TIEDOSTO for anything but a regular file, or
+  // ESTALE when the journal belongs to another register.
+  int resume(const std::string& name, const Identity& identity);
+
+  // Each appends one record and waits until it is on the disk. 0 when done;
+  // otherwise the errno (ENOSPC, EFBIG, EIO, ...; EBADF when no journal is
+  // open, EINVAL for a payload with a line end, EMSGSIZE for one longer than
+  // kMaxPayload) and the file is as before the call.
+  int add_member(std::string_view line);
+  int change_member(int id, std::string_view line);
+  int delete_member(int id);
+  int fee(std::string_view payload);
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+  // The bytes of whole records in the file.
+  std::uint64_t length() const { return length_; }
+  void close();
+
+ private:
+  int append(Kind kind, std::string_view payload);
+
+  std::string name_;
+  int fd_ = -1;
+  std::uint64_t length_ = 0;
+  // A failed append whose bytes could not be cut off yet.
+  bool cut_pending_ = false;
+};
+
+// Why records were dropped, as counts.
+struct Drops {
+  int torn_tail = 0;       // the last record ends before its line end (0 or 1)
+  int bad_checksum = 0;    // its bytes are not those written
+  int bad_kind = 0;        // an unknown kind, or a payload that does not fit its kind
+  int too_large = 0;       // it claims a payload longer than kMaxPayload
+  int bad_frame = 0;       // no record can be read at all (damaged header or line end)
+  int other_register = 0;  // after the identity record of another register
+  int total() const {
+    return torn_tail + bad_checksum + bad_kind + too_large + bad_frame + other_register;
+  }
+};
+
+// Reads a journal's whole records whose checksums hold, in order, with
+// memory bounded by the longest record whatever the file's size.
+class Reader {
+ public:
+  // Opens name, a regular file (never through a symbolic link, never a FIFO
+  // or device) and reads its identity record.
+  explicit Reader(const std::string& name);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // 0 when the file was opened; otherwise the errno (ENOENT when there is
+  // none, ELOOP for a symbolic link, EI_TAVALLINEN_TIEDOSTO of
+  // util/error_texts.h for anything but a regular file). The reader then
+  // has no records.
+  int error() const { return error_; }
+  // The register the journal names in its first record; none when the
+  // first whole record is not an identity record.
+  const std::optional<Identity>& identity() const { return identity_; }
+  // Whether the journal names the register identity (only then may its
+  // records be replayed onto it).
+  bool belongs_to(const Identity& identity) const { return identity_ && *identity_ == identity; }
+  // The next change record (never an identity record); false at the end.
+  bool next(Record& record);
+  // The records dropped so far.
+  const Drops& drops() const { return drops_; }
+  // The offset just after the last record next() gave (or the identity
+  // record).
+  std::uint64_t good_length() const { return good_length_; }
+
+ private:
+  // The next whole record from pos_ on, dropped ones counted; false at the
+  // end of the file.
+  bool read_record(Record& record);
+  // read_record once the end has not been met.
+  bool find_record(Record& record);
+  // Makes the bytes [pos, pos + n) available from buf_ as far as the file
+  // has them; the bytes before pos are let go.
+  std::string_view window(std::uint64_t pos, std::size_t n);
+  // The offset just after the next line end at or after pos; none at the
+  // end of the file.
+  std::optional<std::uint64_t> after_line_end(std::uint64_t pos);
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::string buf_;            // file bytes from buf_start_ on
+  std::uint64_t buf_start_ = 0;
+  bool at_eof_ = false;
+  std::uint64_t pos_ = 0;
+  std::uint64_t good_length_ = 0;
+  std::optional<Identity> identity_;
+  std::optional<Record> pending_;  // a first record that was no identity record
+  bool foreign_ = false;           // another register's identity record was met
+  bool ended_ = false;             // the end of the records was met
+  Drops drops_;
+};
+
+// What a journal holds, for the question at the start.
+struct Summary {
+  int error = 0;  // Reader::error()
+  std::optional<Identity> identity;
+  int added = 0, changed = 0, deleted = 0, fees = 0;
+  std::int64_t last_time = 0;  // the time of the last change record (0 when none)
+  Drops drops;
+  int changes() const { return added + changed + deleted + fees; }
+};
+// Reads the journal name through.
+Summary summarize(const std::string& name);
+
+// The question at the start (Latin-1, without the answer choices):
+// "Edellinen ajo päättyi kesken 25.12.2026 klo 14.02. Tallentamattomia
+// muutoksia 7 (5 lisäystä, 1 korjaus, 1 poisto). Palautetaanko ne?", the time
+// being the last record's in local time; kinds with no records are left out.
+// Empty when the summary has no changes.
+std::string question_text(const Summary& summary);
+// The records that were dropped, for the user (Latin-1): "Hylättiin 2
+// merkintää (1 katkennut loppu, 1 väärä tarkistussumma)."
+// Empty when none was dropped.
+std::string drops_text(const Drops& drops);
+
+// Renames the journal name to name + ".YYYYMMDD-HHMMSS" (the local time now;
+// "-2", "-3", ... added while that name is taken, never replacing anything)
+// and makes it readable by its owner only (when a regular file). kept is the
+// new name. 0 when done, otherwise the errno and nothing was renamed.
+int keep_aside(const std::string& name, std::string& kept);
+// Removes the journal name and makes that durable; a name where nothing
+// stands counts as removed. 0 when done; the errno, or
+// EI_TAVALLINEN_TIEDOSTO when name is not a regular file (left as it is).
+int remove(const std::string& name);
+
+}  // namespace journal
