@@ -176,6 +176,7 @@ class Reader {
   std::optional<Record> pending_;  // a first record that was no identity record
   bool foreign_ = false;           // another register's identity record was met
   bool ended_ = false;             // the end of the records was met
+  bool started_ = false;           // the first record was read
   Drops drops_;
 };
 

@@ -33,7 +33,9 @@ Reader::Reader(const std::string& name) {
     return;
   }
   Record first;
-  if (!read_record(first)) return;
+  const bool any = read_record(first);
+  started_ = true;
+  if (!any) return;
   if (first.kind == Kind::kIdentity) {
     identity_ = first.identity;
     good_length_ = pos_;
@@ -97,10 +99,10 @@ bool Reader::find_record(Record& out) {
     const record::Parsed p = record::parse(w, eof, out);
     if (p.status == record::Status::kOk) {
       pos_ += p.end;
-      if (out.kind == Kind::kIdentity && identity_) {
-        // Another identity record: the same register's is harmless, from
-        // another's on nothing is taken.
-        if (out.identity != *identity_) foreign_ = true;
+      if (out.kind == Kind::kIdentity && started_) {
+        // An identity record after the first record: the same register's
+        // is harmless; from another's on nothing is taken.
+        if (!identity_ || out.identity != *identity_) foreign_ = true;
         continue;
       }
       if (foreign_) {

@@ -209,6 +209,13 @@ TEST_F(JournalTest, RecordsAfterAnotherRegistersIdentityAreDropped) {
   EXPECT_EQ(read_changes(name_, &drops), kChanges);
   EXPECT_EQ(drops.other_register, 2);
   EXPECT_EQ(drops.total(), 2);
+  // A journal whose first record names no register: an identity record
+  // later on gives it none, and what follows it is not taken.
+  const std::string changes = first.substr(offsets_[0]);
+  ASSERT_TRUE(TempFolder::write_file(name_, changes + first));
+  EXPECT_FALSE(Reader(name_).identity());
+  EXPECT_EQ(read_changes(name_, &drops), kChanges);
+  EXPECT_EQ(drops.other_register, static_cast<int>(kChanges.size()));
   // The same register's identity again is no damage.
   ASSERT_TRUE(TempFolder::write_file(name_, first + first.substr(0, offsets_[0])));
   EXPECT_EQ(read_changes(name_, &drops), kChanges);
