@@ -108,18 +108,20 @@ std::string encode(Kind kind, std::int64_t time, std::string_view payload) {
 Parsed parse(std::string_view bytes, bool at_eof, Record& out) {
   // Whatever cannot be read is a torn last record when no line end follows
   // before the end of the file, damage otherwise.
-  const bool torn = at_eof && bytes.find('\n') == std::string_view::npos;
-  const Parsed bad{torn ? Status::kIncomplete : Status::kBadFrame, 0};
+  const auto bad = [&]() -> Parsed {
+    const bool torn = at_eof && bytes.find('\n') == std::string_view::npos;
+    return {torn ? Status::kIncomplete : Status::kBadFrame, 0};
+  };
 
   std::string_view s = bytes;
   std::uint32_t crc = 0;
   for (int i = 0; i < 8; ++i) {
     const int d = s.size() > static_cast<std::size_t>(i) ? hex_digit(s[i]) : -1;
-    if (d < 0) return bad;
+    if (d < 0) return bad();
     crc = crc << 4 | static_cast<std::uint32_t>(d);
   }
   s.remove_prefix(8);
-  if (!take(s, ' ')) return bad;
+  if (!take(s, ' ')) return bad();
   std::size_t w = 0;
   while (w < s.size() && w < 10 && s[w] >= 'a' && s[w] <= 'z') ++w;
   const std::string_view word = s.substr(0, w);
@@ -128,12 +130,12 @@ Parsed parse(std::string_view bytes, bool at_eof, Record& out) {
   std::size_t length = 0;
   if (word.empty() || !take(s, ' ') || !take_number(s, 19, time) || !take(s, ' ') ||
       !take_number(s, 9, length) || !take(s, ' ')) {
-    return bad;
+    return bad();
   }
   if (length > kMaxPayload) return {Status::kTooLarge, 0};
   const std::size_t header = bytes.size() - s.size();
   const std::size_t end = header + length + 1;
-  if (end > bytes.size()) return bad;
+  if (end > bytes.size()) return bad();
   if (bytes[end - 1] != '\n') return {Status::kBadFrame, end};
   const std::string_view checked = bytes.substr(9, end - 1 - 9);
   if (checksum::crc32(checked) != crc) return {Status::kBadChecksum, end};
