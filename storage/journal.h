@@ -24,6 +24,8 @@
 // only leave the last record torn; the reader recognises it and drops it,
 // and drops any record whose checksum does not hold, never replaying a part
 // of one.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
