@@ -88,8 +88,8 @@ class Writer {
 
   // Each appends one record and waits until it is on the disk. 0 when done;
   // otherwise the errno (ENOSPC, EFBIG, EIO, ...; EBADF when no journal is
-  // open, EINVAL for a payload with a line end, EMSGSIZE for one longer than
-  // kMaxPayload) and the file is as before the call.
+  // open, EINVAL for a payload with a line end or a negative id, EMSGSIZE for
+  // one longer than kMaxPayload) and the file is as before the call.
   int add_member(std::string_view line);
   int change_member(int id, std::string_view line);
   int delete_member(int id);

@@ -119,6 +119,7 @@ int Writer::resume(const std::string& name, const Identity& identity) {
 int Writer::add_member(std::string_view line) { return append(Kind::kAdded, line); }
 
 int Writer::change_member(int id, std::string_view line) {
+  if (id < 0) return EINVAL;
   std::string payload = std::to_string(id);
   payload += ' ';
   payload += line;
@@ -126,6 +127,7 @@ int Writer::change_member(int id, std::string_view line) {
 }
 
 int Writer::delete_member(int id) {
+  if (id < 0) return EINVAL;
   return append(Kind::kDeleted, std::to_string(id));
 }
 

@@ -319,6 +319,8 @@ TEST_F(JournalTest, RefusedAppendsChangeNothing) {
   ASSERT_EQ(w.create(name_, kRegister, {}), 0);
   const off_t before = file_size(name_);
   EXPECT_EQ(w.add_member("1|a\n2|b"), EINVAL);
+  EXPECT_EQ(w.delete_member(-1), EINVAL);
+  EXPECT_EQ(w.change_member(-1, kLine1), EINVAL);
   EXPECT_EQ(w.fee(std::string(journal::kMaxPayload + 1, 'x')), EMSGSIZE);
   EXPECT_EQ(file_size(name_), before);
   EXPECT_EQ(w.fee(std::string(journal::kMaxPayload, 'x')), 0);
