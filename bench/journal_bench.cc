@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/generator.h"
-#include "register/member_table.h"
+#include "register/club.h"
 #include "storage/journal.h"
 #include "storage/journal_record.h"
 
@@ -106,11 +106,11 @@ void ReadJournal(benchmark::State& state) {
 void LoadRegister(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
   for (auto _ : state) {
-    auto table = std::make_unique<cJasenet>();
-    if (!table->lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(table->anna_lkm());
+    auto club = std::make_unique<cVorna>();
+    if (!club->tiedosto().lue_tiedostosta(path).empty()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(club->jasenet().anna_lkm());
     state.PauseTiming();
-    table.reset();
+    club.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

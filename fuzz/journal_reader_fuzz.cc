@@ -19,6 +19,7 @@
 
 #include "storage/journal.h"
 #include "storage/journal_record.h"
+#include "register/journal_text.h"
 
 namespace {
 

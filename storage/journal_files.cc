@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "storage/journal.h"
-#include "util/error_texts.h"
+#include "storage/file_errors.h"
 
 namespace journal {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "storage/journal.h"
 #include "storage/journal_record.h"
-#include "util/error_texts.h"
+#include "storage/file_errors.h"
 
 namespace journal {
 namespace {

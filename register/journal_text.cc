@@ -2,7 +2,7 @@
 #include <ctime>
 #include <string>
 
-#include "storage/journal.h"
+#include "register/journal_text.h"
 #include "util/latin1.h"
 
 namespace journal {
