@@ -11,9 +11,9 @@
 
 #include "register/line_reader.h"
 #include "register/member_parser.h"
+#include "register/member_texts.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
-#include "util/parallel.h"
 #include "util/string_functions.h"
 
 namespace register_io {
@@ -22,12 +22,6 @@ namespace {
 
 // Header lines hold at most this many characters.
 constexpr std::size_t kOtsikonPituus = 399;
-
-// Saving formats this many members a round, on at most kTallennusSaikeita
-// threads with at least kRivejaSaikeelle members each.
-constexpr std::size_t kTallennusKierros = 1 << 16;
-constexpr int kTallennusSaikeita = 8;
-constexpr std::size_t kRivejaSaikeelle = 4096;
 
 // The full name in a header line: the text as far as its first NUL (as a
 // line read into a character buffer gives it), without trailing CRs, which
@@ -122,19 +116,13 @@ std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protec
 
     // The member lines are formatted a round of members at a time on
     // several threads, one round while the one before it is written.
-    const bool kirjoitettu = parallel::texts_in_rounds(
-        static_cast<std::size_t>(jasenet.anna_lkm()), kTallennusKierros, kRivejaSaikeelle,
-        kTallennusSaikeita,
+    const bool kirjoitettu = kirjoita_jasenet(
+        static_cast<std::size_t>(jasenet.anna_lkm()),
         [&jasenet](std::size_t i, std::string& pala) {
           jasenet.anna(static_cast<int>(i)).lisaa_jonona(pala);
           pala += '\n';
         },
-        [&](const std::vector<std::string>& palat) {
-          for (const std::string& pala : palat) {
-            if (!tiedosto_ulos.write(pala)) return false;
-          }
-          return true;
-        });
+        [&](const std::string& pala) { return tiedosto_ulos.write(pala); });
     if (!kirjoitettu) return virhe();
     // A descriptor of the new file outlives the commit, for its identity
     // and its lock.
