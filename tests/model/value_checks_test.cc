@@ -221,7 +221,7 @@ TEST(KasinLuetut, AgreeWithTheLibraryReaders) {
     std::string s;
     const int pituus = 1 + static_cast<int>(arpa() % 24);
     for (int i = 0; i < pituus; ++i) s += merkit[arpa() % (kierros % 3 == 0 ? 11 : 10)];
-    if (kierros % 5 == 0) s.insert(arpa() % (s.size() + 1), ".");
+    if (kierros % 5 == 0) s.insert(s.begin() + arpa() % (s.size() + 1), '.');
     char* loppu = nullptr;
     const double odotettu = std::strtod(s.c_str(), &loppu);
     const double luettu = jono_doubleksi(s.c_str(), "%lf");
