@@ -24,7 +24,9 @@ const std::string kLine =
 void full_table() {
   palauta_lyhenteet_alkutilaan();
   for (int i = 0; i < LYHENTEITA; ++i) {
-    std::string key = "z" + std::to_string(i) + std::string(i % 7, 'q');
+    std::string key = std::to_string(i);
+    key.insert(key.begin(), 'z');
+    key.append(i % 7, 'q');
     aseta_lyhenne(key.c_str(), "Pitkahko teksti lyhenteelle");
   }
 }
