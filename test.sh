@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: once in a normal build (build/) and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), after
+# installing (as root) or naming (otherwise) the Debian packages they need.
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")"
+. ./packages.sh
+packages_ensure build run test
 jobs=$(nproc)
 run() {
   local dir=$1; shift
