@@ -14,16 +14,17 @@
 #include "tests/common/temp_folder.h"
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VORNA_REGISTER_TESTS_ASAN 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VORNA_REGISTER_TESTS_ASAN 1
 #endif
 #ifdef VORNA_REGISTER_TESTS_ASAN
 // Memory limits cannot be used under the address sanitizer, whose shadow
-// memory takes terabytes.
+// memory takes terabytes, nor under the thread sanitizer, whose allocator
+// ends the process at the limit instead of failing the allocation.
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
