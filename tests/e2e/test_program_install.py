@@ -69,7 +69,9 @@ class Installed(unittest.TestCase):
     def test_files_go_where_the_file_system_hierarchy_puts_them(self):
         found = sorted(os.path.relpath(os.path.join(d, f), self.prefix)
                        for d, _, files in os.walk(self.prefix) for f in files)
-        self.assertEqual(found, ["bin/vorna", "share/man/man1/vorna.1", "share/vorna/vorna.hlp"])
+        self.assertEqual(found, ["bin/vorna", "share/doc/vorna/changelog.Debian.gz",
+                                 "share/doc/vorna/copyright", "share/lintian/overrides/vorna",
+                                 "share/man/man1/vorna.1.gz", "share/vorna/vorna.hlp"])
         self.assertTrue(os.access(self.program, os.X_OK))
 
     def test_help_file_is_found_in_share_from_path_full_path_and_an_empty_name(self):
@@ -104,7 +106,7 @@ class Installed(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("man"), "man-db is not installed")
     def test_manual_page_renders_without_warnings(self):
-        page = os.path.join(self.prefix, "share", "man", "man1", "vorna.1")
+        page = os.path.join(self.prefix, "share", "man", "man1", "vorna.1.gz")
         for locale in ("C", "C.UTF-8"):
             env = dict(os.environ, MANWIDTH="80", LC_ALL=locale)
             proc = subprocess.run(["man", "-l", "--warnings", page], env=env,
