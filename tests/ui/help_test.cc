@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/identity_code.h"
 #include "register/club.h"
 #include "tests/common/temp_folder.h"
 #include "tests/support/memory_console.h"
@@ -371,6 +374,25 @@ TEST_F(HelpTest, OurHelpFileHasContentsAndATopicForEveryFieldCheck) {
     }
   }
   EXPECT_GE(otsikoita, 10);
+}
+
+// The identity-code topic names each century sign the check accepts, the
+// signs of 2023 among them, as a word of its own.
+TEST_F(HelpTest, IdentityCodeTopicNamesEveryCenturySignTheCheckAccepts) {
+  fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "data/vorna.hlp", "vorna.hlp");
+  ohje_.alusta_help("vorna");
+  ASSERT_NE(help_tiedosto, nullptr);
+  ASSERT_EQ(nayta_aiheet(tee_avain("t_hetu_1", "", "*"), 0), 0);
+  std::vector<std::string> sanat;
+  std::istringstream aihe(con_->output());
+  for (std::string sana; aihe >> sana;) sanat.push_back(sana);
+  for (char merkki : std::string("+-YXWVUABCDEF")) {
+    SCOPED_TRACE(std::string(1, merkki));
+    std::string jono;
+    EXPECT_EQ(tarkista_hetu(jono, (std::string("010150") + merkki + "123A").c_str(), false).koodi,
+              TT_OK);
+    EXPECT_NE(std::find(sanat.begin(), sanat.end(), std::string(1, merkki)), sanat.end());
+  }
 }
 
 }  // namespace
