@@ -381,8 +381,8 @@ TEST_F(HelpTest, OurHelpFileHasContentsAndATopicForEveryFieldCheck) {
 TEST_F(HelpTest, IdentityCodeTopicNamesEveryCenturySignTheCheckAccepts) {
   fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "data/vorna.hlp", "vorna.hlp");
   ohje_.alusta_help("vorna");
-  ASSERT_NE(help_tiedosto, nullptr);
-  ASSERT_EQ(nayta_aiheet(tee_avain("t_hetu_1", "", "*"), 0), 0);
+  ASSERT_NE(ohje_.help_tiedosto(), nullptr);
+  ASSERT_EQ(ohje_.nayta_aiheet(ohje_.tee_avain("t_hetu_1", "", "*"), 0), 0);
   std::vector<std::string> sanat;
   std::istringstream aihe(con_->output());
   for (std::string sana; aihe >> sana;) sanat.push_back(sana);
