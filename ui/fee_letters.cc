@@ -190,8 +190,15 @@ bool kirjeen_sivu(const pdf::Document& doc, const cMaksukirje& k, std::size_t in
 std::string osoitteen_rivit(const std::string& nimi, const std::string& katuosoite,
                             const std::string& postinumero, const std::string& postitoimipaikka) {
   std::string s = utf8_tekstina(nimi);
-  if (!katuosoite.empty()) s += "\n" + utf8_tekstina(katuosoite);
-  return s + "\n" + utf8_tekstina(postinumero) + "  " + utf8_tekstina(postitoimipaikka);
+  if (!katuosoite.empty()) {
+    s += '\n';
+    s += utf8_tekstina(katuosoite);
+  }
+  s += '\n';
+  s += utf8_tekstina(postinumero);
+  s += "  ";
+  s += utf8_tekstina(postitoimipaikka);
+  return s;
 }
 
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet) {
