@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/standard_descriptors.h"
 #include "register/line_reader.h"
 #include "register/member_parser.h"
 #include "register/member_texts.h"
@@ -126,7 +127,9 @@ std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protec
     if (!kirjoitettu) return virhe();
     // A descriptor of the new file outlives the commit, for its identity
     // and its lock.
-    const int kopio = uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+    const int kopio =
+        uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, platform::kFirstOwnDescriptor)
+             : -1;
     if (!tiedosto_ulos.commit()) {
       if (kopio >= 0) ::close(kopio);
       return virhe();

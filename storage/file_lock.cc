@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/standard_descriptors.h"
 #include "storage/file_errors.h"
 
 namespace {
@@ -199,7 +200,7 @@ int cTiedostolukko::lukitse_sisalto(int fd, cLukonHaltija& kuka) {
 }
 
 int cTiedostolukko::ota_sisalto(int fd, const std::string& lukkotiedosto, cLukonHaltija& kuka) {
-  const int kopio = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int kopio = ::fcntl(fd, F_DUPFD_CLOEXEC, platform::kFirstOwnDescriptor);
   if (kopio < 0) return errno;
   if (const int e = ota(kopio)) {
     if (e == EWOULDBLOCK) kuka = haltija(kopio, lukkotiedosto);

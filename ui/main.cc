@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/console_device.h"
+#include "platform/standard_descriptors.h"
 #include "register/club.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
@@ -207,6 +208,9 @@ int aja(const std::string& ohjelma, const std::string& annettu) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A closed standard output must not become the first file opened, or the
+  // program's report would be written into the register.
+  if (!platform::open_standard_descriptors()) return 1;
   // A write past the file size limit fails with EFBIG, which every save and
   // export reports, instead of killing the program half-way through it.
   std::signal(SIGXFSZ, SIG_IGN);
