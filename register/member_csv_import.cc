@@ -50,6 +50,11 @@ long rivinvaihtoja(std::string_view teksti, std::size_t alku, std::size_t loppu)
                     teksti.begin() + static_cast<std::ptrdiff_t>(loppu), '\n');
 }
 
+// The error of a record longer than csv::kMaxRecord.
+std::string liian_pitka() {
+  return "Rivi on yli "_l1 + std::to_string(csv::kMaxRecord) + " tavun pituinen!";
+}
+
 std::string merkin_koodi(const char* muoto, char32_t c) {
   char puskuri[80];
   std::snprintf(puskuri, sizeof puskuri, muoto, static_cast<unsigned>(c));
@@ -94,7 +99,10 @@ class cRivinlukija {
       return;  // an empty line, or a row of empty cells
     }
     rivin_viestit_.clear();
-    if (tietue_.error != csv::ReadError::kNone) {
+    if (tietue_.error == csv::ReadError::kTooLong) {
+      viesti(pala, rivi, -1, "", liian_pitka(), true);
+      rivin_viestit_.back().nayta_arvo = false;
+    } else if (tietue_.error != csv::ReadError::kNone) {
       const int k = std::max(kentta(tietue_.error_field), -1);
       viesti(pala, rivi, k, kentat[tietue_.error_field].text,
              tietue_.error == csv::ReadError::kOpenQuote ? "Lainausmerkki jää sulkematta!"_l1
@@ -365,6 +373,11 @@ cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiv
   const char erotin = csv::detect_separator(teksti);
   csv::Record otsikko;
   const std::size_t alku = csv::read_record(teksti, 0, erotin, otsikko);
+  if (otsikko.error == csv::ReadError::kTooLong) {
+    kerro(viestit, {1, -1, "", liian_pitka(), true, false});
+    tuonti.virheita = 1;
+    return tuonti;
+  }
   if (otsikko.error != csv::ReadError::kNone) {
     kerro(viestit, {1, -1, naytettava(otsikko.fields[otsikko.error_field].text),
                     "Otsikkorivin lainausmerkit ovat rikki!", true});

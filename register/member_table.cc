@@ -56,7 +56,7 @@ std::string cJasenet::lisaa(const cJasen& jasen) {
   try {
     alkiot.push_back(std::make_unique<cJasen>(jasen));
   } catch (const std::bad_alloc&) {
-    return "Ei saada tilaa uudelle alkiolle muistista!"_l1;
+    return kMuistiLoppuiViesti;
   }
   huomioi(*alkiot.back());
   muutettu = 1;

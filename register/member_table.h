@@ -97,6 +97,8 @@ class cJasenet {
   // list by the text of field k (cKenttaVertailija).
   void etsi(cPermutaatio& permutaatio, int k, const std::string& maski) const;
 
+  // The message of a member for whom memory cannot be had.
+  static constexpr const char* kMuistiLoppuiViesti = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
   // The message for a new member once ids have run out.
   static constexpr const char* kTunnuksetLoppuneetViesti = "Jäsennumerot ovat loppuneet!"_l1;
 

@@ -1,4 +1,4 @@
-// A file's content, mapped or read.
+// A regular file's content, read into pages of the program's own.
 #include "storage/file_contents.h"
 
 #include <fcntl.h>
@@ -9,59 +9,91 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "storage/file_errors.h"
+
+namespace {
+
+std::size_t sivun_koko() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// n rounded up to whole pages.
+std::size_t sivuiksi(std::size_t n) {
+  const std::size_t sivu = sivun_koko();
+  return (n + sivu - 1) / sivu * sivu;
+}
+
+}  // namespace
+
 cTiedostonSisalto::cTiedostonSisalto(const std::string& nimi) {
-  const int fd = ::open(nimi.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  // Non-blocking, so that a FIFO cannot hold the open up.
+  const int fd = ::open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    virhe_ = errno;
     return;
   }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    const auto koko = static_cast<std::size_t>(st.st_size);
-    void* p = ::mmap(nullptr, koko, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (p != MAP_FAILED) {
-      ::close(fd);
-      kartta_ = p;
-      kartan_koko_ = koko;
-      teksti_ = std::string_view(static_cast<const char*>(p), koko);
-      ok_ = true;
-      return;
-    }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    virhe_ = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    // A device or a FIFO may never end (/dev/zero).
+    virhe_ = S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO;
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lue(fd, static_cast<std::size_t>(st.st_size));
   }
-  // A pipe, a device, an empty file or one that cannot be mapped: read.
-  ok_ = true;
-  char puskuri[1 << 16];
+  ::close(fd);
+  if (virhe_ != 0) vapauta();
+}
+
+void cTiedostonSisalto::lue(int fd, std::size_t koko) {
+  // One page more than the size, so that a file that grew meanwhile is
+  // noticed without a read into a full buffer.
+  varattu_ = sivuiksi(koko + 1);
+  void* p = ::mmap(nullptr, varattu_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) {
+    varattu_ = 0;
+    virhe_ = ENOMEM;
+    return;
+  }
+  muisti_ = p;
+  std::size_t luettu = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, puskuri, sizeof puskuri);
+    if (luettu == varattu_) {
+      const std::size_t isompi = 2 * varattu_;
+      void* q = ::mremap(muisti_, varattu_, isompi, MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) {
+        virhe_ = ENOMEM;
+        return;
+      }
+      muisti_ = q;
+      varattu_ = isompi;
+    }
+    const ssize_t n = ::read(fd, static_cast<char*>(muisti_) + luettu, varattu_ - luettu);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok_ = false;
-      break;
+      virhe_ = errno;
+      return;
     }
-    luettu_.append(puskuri, static_cast<std::size_t>(n));
+    luettu += static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  teksti_ = luettu_;
+  teksti_ = std::string_view(static_cast<const char*>(muisti_), luettu);
 }
 
 cTiedostonSisalto::~cTiedostonSisalto() { vapauta(); }
 
 void cTiedostonSisalto::vapauta(std::size_t alku, std::size_t loppu) {
-  if (!kartta_) return;
-  const auto sivu = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  loppu = std::min(loppu, kartan_koko_);
-  // The last page is whole as far as the mapping is concerned.
-  const std::size_t a = (alku + sivu - 1) / sivu * sivu;
-  const std::size_t b =
-      loppu == kartan_koko_ ? (loppu + sivu - 1) / sivu * sivu : loppu / sivu * sivu;
-  if (a < b) ::madvise(static_cast<char*>(kartta_) + a, b - a, MADV_DONTNEED);
+  if (!muisti_) return;
+  const std::size_t sivu = sivun_koko();
+  loppu = std::min(loppu, teksti_.size());
+  // The last page is whole as far as the memory is concerned.
+  const std::size_t a = sivuiksi(alku);
+  const std::size_t b = loppu == teksti_.size() ? sivuiksi(loppu) : loppu / sivu * sivu;
+  if (a < b) ::madvise(static_cast<char*>(muisti_) + a, b - a, MADV_DONTNEED);
 }
 
 void cTiedostonSisalto::vapauta() {
-  if (kartta_) ::munmap(kartta_, kartan_koko_);
-  kartta_ = nullptr;
-  std::string().swap(luettu_);
+  if (muisti_) ::munmap(muisti_, varattu_);
+  muisti_ = nullptr;
+  varattu_ = 0;
   teksti_ = {};
 }

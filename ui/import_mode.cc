@@ -2,6 +2,7 @@
 // member of the register, all or nothing.
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,10 +14,16 @@
 #include "ui/modes.h"
 #include "storage/file_contents.h"
 #include "util/encoding.h"
+#include "util/error_texts.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
 
 namespace {
+
+// Running out of memory anywhere in the import: the register's own message
+// for it, and nothing is written.
+const std::string kMuistiLoppui =
+    std::string(cJasenet::kMuistiLoppuiViesti) + " Rekisteriin ei lisätty mitään."_l1;
 
 // Appends "TIEDOSTO:RIVI: Otsikko: "arvo": viesti" and a line end, in
 // the terminal's character set.
@@ -54,6 +61,9 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
   const std::string nimi = latin1_argumentti(tiedosto);
   const std::size_t lisattavia = tuonti.lkm();
   std::string virhe;
+  // The table can fail only for want of memory, which is no failure to
+  // write.
+  int tila = TILA_VIRHEELLINEN;
   if (uusi) virhe = rekisteri.tiedosto().alusta(tiedosto, koko_nimi, 0);
   for (std::vector<cJasen>& pala : tuonti.jasenet) {
     for (cJasen& jasen : pala) {
@@ -61,6 +71,7 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
       // Past the largest id every row would get the same one.
       if (rekisteri.jasenet().tunnukset_loppuneet()) {
         virhe = cJasenet::kTunnuksetLoppuneetViesti;
+        tila = TILA_EI_KIRJOITETTU;
         break;
       }
       jasen.rekisteroi();
@@ -71,10 +82,11 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, bool uusi, const std::s
   if (virhe.empty() && rekisteri.jasenet().onko_muutettu()) {
     int varmuuskopio = 0;
     virhe = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
+    tila = TILA_EI_KIRJOITETTU;
   }
   if (!virhe.empty()) {
     ilmoita(nimi + ": " + virhe + " Rekisteriin ei lisätty mitään."_l1);
-    return TILA_EI_KIRJOITETTU;
+    return tila;
   }
   kerro("Lisättiin "_l1 + maara(lisattavia, "jäsen"_l1, "jäsentä"_l1) + " rekisteriin " + nimi +
         ".");
@@ -97,7 +109,10 @@ int tuo_rekisteriin(int argc, char* argv[]) {
 
   cTiedostonSisalto teksti(csv_tiedosto);
   if (!teksti.ok()) {
-    ilmoita("Tiedosto " + latin1_argumentti(csv_tiedosto) + " ei aukea!");
+    ilmoita(teksti.virhe() == ENOMEM ? kMuistiLoppui
+                                     : "Tiedosto " + latin1_argumentti(csv_tiedosto) +
+                                           " ei aukea! (" +
+                                           virheen_syy(teksti.virhe(), cToimi::kLuku) + ")");
     return TILA_VIRHEELLINEN;
   }
   cVorna rekisteri;
@@ -161,7 +176,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     }
     return lisaa_ja_talleta(rekisteri, tuonti, uusi, tiedosto, koko_nimi);
   } catch (const std::bad_alloc&) {
-    ilmoita("Muisti loppui kesken! Rekisteriin ei lisätty mitään."_l1);
-    return TILA_EI_KIRJOITETTU;
+    ilmoita(kMuistiLoppui);
+    return TILA_VIRHEELLINEN;
   }
 }

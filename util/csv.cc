@@ -83,7 +83,11 @@ void append_field(std::string& out, std::string_view text, char separator, bool 
   if (quote) *d = '"';
 }
 
-std::size_t read_record(std::string_view text, std::size_t p, char separator, Record& record) {
+namespace {
+
+// read_record with no bound on the record's length.
+std::size_t read_whole_record(std::string_view text, std::size_t p, char separator,
+                              Record& record) {
   record.fields.clear();
   record.error = ReadError::kNone;
   const char* const d = text.data();
@@ -132,6 +136,23 @@ std::size_t read_record(std::string_view text, std::size_t p, char separator, Re
     if (line_ends) return q == n ? n : q + 1;
     p = q + 1;
   }
+}
+
+}  // namespace
+
+std::size_t read_record(std::string_view text, std::size_t p, char separator, Record& record) {
+  if (text.size() - p <= kMaxRecord) return read_whole_record(text, p, separator, record);
+  // The record is read within a window of kMaxRecord bytes: it is whole
+  // when it ends before the window does, or at its last byte with a line
+  // end outside quotes.
+  const std::string_view window = text.substr(0, p + kMaxRecord);
+  const std::size_t next = read_whole_record(window, p, separator, record);
+  if (next < window.size() || (window.back() == '\n' && record.error != ReadError::kOpenQuote)) {
+    return next;
+  }
+  record.error = ReadError::kTooLong;
+  record.error_field = 0;
+  return line_end(text.data(), window.size(), text.size());
 }
 
 void field_value(const Field& field, std::string& value) {

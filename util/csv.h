@@ -45,7 +45,14 @@ enum class ReadError : unsigned char {
   // A quoted field is followed by something else than a separator or a
   // line end; the record then ends at the next line end.
   kTextAfterQuote,
+  // The record does not end within kMaxRecord bytes (its line end
+  // included); it is taken to end at the first line end after them.
+  kTooLong,
 };
+
+// The longest record read: far beyond any row of members, and a bound on
+// the memory one record of a hostile file can take.
+constexpr std::size_t kMaxRecord = std::size_t{1} << 16;
 
 struct Record {
   std::vector<Field> fields;
@@ -57,6 +64,8 @@ struct Record {
 // Reads the record that starts at start (< text.size()) into record and
 // returns where the next record starts: after its line end ("\n" or
 // "\r\n"), or text.size(). An empty line is a record of one empty field.
+// Of a record longer than kMaxRecord only the fields within its first
+// kMaxRecord bytes are read.
 std::size_t read_record(std::string_view text, std::size_t start, char separator, Record& record);
 // The value of a field: a quoted field's doubled quotes made single.
 void field_value(const Field& field, std::string& value);
