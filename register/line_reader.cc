@@ -65,7 +65,7 @@ void LineReader::fill_buffer() {
   }
 }
 
-bool LineReader::next_block(std::vector<Span>& lines) {
+bool LineReader::next_block(std::vector<Span>& lines, std::size_t limit) {
   lines.clear();
   // What the last block left over moves to the front.
   if (pos_ > 0) {
@@ -78,6 +78,11 @@ bool LineReader::next_block(std::vector<Span>& lines) {
     fill_buffer();
     last_nl = static_cast<const char*>(memrchr(buffer_.get(), '\n', end_));
     if (last_nl || at_end_) break;
+    if (end_ > limit) {
+      // The rest of the line is never read.
+      at_end_ = true;
+      break;
+    }
     // One line fills the whole block: the buffer doubles.
     const std::size_t size = 2 * size_ - 1;
     std::unique_ptr<char[]> bigger(new char[size]);

@@ -31,8 +31,11 @@ class LineReader {
   // in front of it, is overwritten with a NUL; the lines stay valid, and may
   // be changed in place, until the reader is used again. False, with lines
   // empty, at the end of the file. A line longer than the block makes the
-  // buffer grow (std::bad_alloc when it cannot).
-  bool next_block(std::vector<Span>& lines);
+  // buffer grow (std::bad_alloc when it cannot) up to a block of more than
+  // limit bytes: then that block is given as the last line, longer than
+  // limit, and reading stops. So a line longer than limit always shows as
+  // one, and the buffer never grows far past limit.
+  bool next_block(std::vector<Span>& lines, std::size_t limit = std::string::npos);
 
   // True when reading stopped because the file could not be read.
   bool failed() const { return failed_; }

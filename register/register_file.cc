@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -23,6 +24,18 @@ namespace {
 
 // Header lines hold at most this many characters.
 constexpr std::size_t kOtsikonPituus = 399;
+
+// A member line holds at most this many characters. No record the program
+// writes comes near it (thirteen fields of at most a few hundred
+// characters); a line beyond it is no member's, and reading it whole could
+// take any amount of memory.
+constexpr std::size_t kJasenrivinPituus = std::size_t{1} << 16;
+
+// The refusal of a file whose line rivi is longer than any member line.
+std::string liian_pitka_rivi(long rivi) {
+  return "Tiedosto ei ole rekisteri: rivi "_l1 + std::to_string(rivi) + " on yli " +
+         std::to_string(kJasenrivinPituus) + " merkkiä pitkä!"_l1;
+}
 
 // The full name in a header line: the text as far as its first NUL (as a
 // line read into a character buffer gives it), without trailing CRs, which
@@ -68,7 +81,15 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
     // into members (on several threads when it is large), then added in
     // their order: the same table as adding one line's member at a time.
     std::vector<LineReader::Span> rivit;
-    while (lukija.next_block(rivit)) {
+    long luettuja = 2;  // lines read before the block
+    while (lukija.next_block(rivit, kJasenrivinPituus)) {
+      const auto pitka = std::find_if(rivit.begin(), rivit.end(), [](const LineReader::Span& s) {
+        return static_cast<std::size_t>(s.end - s.begin) > kJasenrivinPituus;
+      });
+      if (pitka != rivit.end()) {
+        return {liian_pitka_rivi(luettuja + 1 + (pitka - rivit.begin())), true};
+      }
+      luettuja += static_cast<long>(rivit.size());
       std::erase_if(
           rivit, [](const LineReader::Span& s) { return s.begin == s.end || s.begin[0] == ';'; });
       ParsedMembers jasenet = parse_members(rivit);

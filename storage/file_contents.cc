@@ -48,7 +48,8 @@ void cTiedostonSisalto::lue(int fd, std::size_t koko) {
   // One page more than the size, so that a file that grew meanwhile is
   // noticed without a read into a full buffer.
   varattu_ = sivuiksi(koko + 1);
-  void* p = ::mmap(nullptr, varattu_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  void* p = ::mmap(nullptr, varattu_, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) {
     varattu_ = 0;
     virhe_ = ENOMEM;

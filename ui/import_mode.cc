@@ -109,10 +109,10 @@ int tuo_rekisteriin(int argc, char* argv[]) {
 
   cTiedostonSisalto teksti(csv_tiedosto);
   if (!teksti.ok()) {
-    ilmoita(teksti.virhe() == ENOMEM ? kMuistiLoppui
-                                     : "Tiedosto " + latin1_argumentti(csv_tiedosto) +
-                                           " ei aukea! (" +
-                                           virheen_syy(teksti.virhe(), cToimi::kLuku) + ")");
+    ilmoita(teksti.virhe() == ENOMEM
+                ? kMuistiLoppui
+                : "Tiedosto " + latin1_argumentti(csv_tiedosto) + " ei aukea! (" +
+                      virheen_syy(teksti.virhe(), cToimi::kLuku) + ")");
     return TILA_VIRHEELLINEN;
   }
   cVorna rekisteri;

@@ -1,6 +1,7 @@
 // Loading, saving and backing up the register file.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -192,14 +193,50 @@ TEST_F(RegisterFile, CrLfFileLoadsTheSameTexts) {
   EXPECT_EQ(c.anna_koko_nimi(), std::string(399, 'k'));
 }
 
-TEST_F(RegisterFile, BinaryBytesAndHugeLinesLoad) {
-  std::string junk = std::string("\0\x01\xff|\xe4\0|", 7) + std::string(1 << 20, '\xf6') + "|";
+TEST_F(RegisterFile, BinaryBytesAndLongLinesLoad) {
+  std::string junk = std::string("\0\x01\xff|\xe4\0|", 7) + std::string(60000, '\xf6') + "|";
   Write("r.dat",
-        "Kerho\n1\n" + junk + "\n" + Line(3, "Oja") + "\n" + std::string(300000, '|') + "\n");
+        "Kerho\n1\n" + junk + "\n" + Line(3, "Oja") + "\n" + std::string(1 << 16, '|') + "\r\n");
   cVorna t;
   ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
   EXPECT_EQ(t.jasenet().anna_lkm(), 3);
   EXPECT_EQ(t.jasenet().anna(1).jonoksi(), Line(3, "Oja"));
+}
+
+TEST_F(RegisterFile, ALineLongerThanAnyMemberIsNoRegister) {
+  const std::string alku = "Kerho\n1\n" + Line(1, "Aho") + "\n;huomautus\n\n";
+  struct Case {
+    std::string content;
+    long rivi;
+  } cases[] = {
+      {alku + std::string((1 << 16) + 1, 'x') + "\n" + Line(2, "Oja") + "\n", 6},
+      {alku + Line(2, "Oja") + "\n" + std::string((1 << 16) + 1, 'x'), 7},
+      // Longer than the reader's block, which must not grow for it.
+      {alku + std::string(10 << 20, 'x') + "\n", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rivi);
+    Write("r.dat", c.content);
+    cVorna t;
+    EXPECT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "Tiedosto ei ole rekisteri: rivi "_l1 +
+                                                               std::to_string(c.rivi) +
+                                                               " on yli 65536 merkkiä pitkä!"_l1);
+    // Nothing may be written over it, whatever was read before the line.
+    EXPECT_TRUE(t.tiedosto().onko_lataus_kesken());
+    t.tiedosto().talleta();
+    EXPECT_EQ(Read("r.dat"), c.content);
+  }
+}
+
+TEST_F(RegisterFile, AGiganticSparseLineIsRefusedAtOnce) {
+  // 10 GB of NULs after a valid header: read whole, it took gigabytes of
+  // memory and seconds before the load ran out of it.
+  Write("r.dat", "Kerho\n1\n");
+  ASSERT_EQ(::truncate(Path("r.dat").c_str(), 10LL << 30), 0);
+  cVorna t;
+  EXPECT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")),
+            "Tiedosto ei ole rekisteri: rivi 3 on yli 65536 merkkiä pitkä!"_l1);
+  ::unlink(Path("r.dat").c_str());
 }
 
 TEST_F(RegisterFile, SaveWritesHeaderAndRecordLinesAndAdoptsTheName) {
