@@ -225,6 +225,13 @@ int ikkunan_korkeus() {
   return rivit;
 }
 
+int ikkunan_leveys() {
+  int sarakkeet = 0;
+  int rivit = 0;
+  platform::console_device().screen_size(sarakkeet, rivit);
+  return sarakkeet;
+}
+
 int kursorin_x() {
   int x, y;
   kursori(x, y);

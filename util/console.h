@@ -53,6 +53,8 @@ int kursori(int& x, int& y);
 // The window's height in rows; 0 when the screen has no bottom (the output
 // is not a terminal).
 int ikkunan_korkeus();
+// The window's width in columns; 0 when the output is not a terminal.
+int ikkunan_leveys();
 // The x or the y of kursori. Kept as part of this layer's interface (see
 // nayton_koko); the program itself calls kursori.
 int kursorin_x();

@@ -19,6 +19,17 @@ void kirjoita_tyhjia(int n) {
 
 int pituus(const char* s) { return static_cast<int>(std::strlen(s)); }
 
+// Said below the prompt when the window leaves no room for a single
+// character after it; in short lines, so that a narrow window shows them.
+constexpr const char* LIIAN_KAPEA = "\nLiian kapea\nikkuna!\nPaina jotakin!";
+
+// A window narrower than the screen's 80 columns, so that it is the window
+// that takes the room.
+bool kapea_ikkuna() {
+  const int leveys = ikkunan_leveys();
+  return leveys > 0 && leveys < 80;
+}
+
 }  // namespace
 
 // See the header. The editing state lives only in this call; the whole line
@@ -39,6 +50,13 @@ int muokkaa_rivia(char* puskuri, int koko, cMuunnos muunnos, const cRivinAlue& a
 
   // The text and the cursor after it must end before the last usable column.
   if (alku_x + leveys >= alue.max_x) leveys = alue.max_x - alku_x - 1;
+  // A line with room for no character cannot take a key: in a narrow window
+  // the user is told so, and a key lets the run go on without the line.
+  if (leveys < 2 && kapea_ikkuna()) {
+    kirjoita(LIIAN_KAPEA);
+    lue_koodi();
+    return KOODI_ENTER;
+  }
   if (leveys < 1) return KOODI_ENTER;
   if (pituus(puskuri) > leveys - 1) puskuri[leveys - 1] = 0;
   if (nakyva != nullptr) *nakyva = pituus(puskuri);

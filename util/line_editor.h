@@ -21,7 +21,10 @@ struct cRivinAlue {
 // place within koko - 1 characters, and its return value is not used. The
 // line is kept so that it and the cursor after it end before column
 // alue.max_x: a longer starting text is cut to that room, and with no room
-// at all the call returns 0x0D at once and leaves the buffer untouched.
+// at all the call returns 0x0D at once and leaves the buffer untouched. In
+// a window narrower than 80 columns, a line with room for no character (the
+// window narrower than 23 columns after a field's prompt) says so below it
+// and waits for a key before it returns 0x0D, the buffer untouched.
 // nakyva (may be null) gets how many characters of the starting text the
 // line kept: all of them, as many as the room takes, or 0 with no room.
 // Result: the key that ended the input, KOODI_ENTER, KOODI_ESC, KOODI_YLOS

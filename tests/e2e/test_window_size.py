@@ -83,6 +83,21 @@ class WindowSizes(unittest.TestCase):
                 self.assertIn("Kirjoita aiheen alku", t.capture())
                 self.assertEqual(leave_to_menu_and_end(t), 0, t.capture())
 
+    def test_a_window_too_narrow_to_type_in_says_so(self):
+        with Workdir() as w:
+            w.write_register("jasenet.dat", "Kerho", 10, [KETTU])
+            with w.tmux(["jasenet"], width=22, height=25) as t:
+                t.wait_for("Valitse:")
+                t.send_text("1")
+                screen = t.wait_for("Paina jotakin!")
+                self.assertIn("Liian kapea\nikkuna!\nPaina jotakin!", screen)
+                # A key goes on without the line: no name, no new member.
+                t.send_keys("Enter")
+                t.wait_for("Valitse:")
+                t.send_text("0")
+                self.assertEqual(t.wait_exit(), 0, t.capture())
+            self.assertEqual(w.read("jasenet.dat").count("\n"), 3)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -249,4 +249,28 @@ TEST(Editor, NeverFlushesWhileEditing) {
   EXPECT_EQ(con->flush_count(), before);
 }
 
+TEST(Editor, AWindowWithNoRoomForACharacterSaysSo) {
+  // After a prompt of 19 columns: 23 columns leave room for one character,
+  // 22 for none.
+  {
+    ScopedMemoryConsole con(23, 10);
+    Edit e = edit(*con, "abc", {T("xy"), kEnter}, 200, 19);
+    EXPECT_EQ(e.code, KOODI_ENTER);
+    EXPECT_EQ(e.text, "x");
+  }
+  for (int width : {22, 20}) {
+    SCOPED_TRACE(width);
+    ScopedMemoryConsole con(width, 10);
+    con->add_text("x\r");
+    char buf[80] = "abc";
+    siirry(19, 0);
+    EXPECT_EQ(muokkaa_rivia(buf, sizeof(buf), nullptr, {19, 0, max_x()}), KOODI_ENTER);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(con->pending_input(), 1u);  // the key that went on
+    EXPECT_EQ(con->screen_row(1), "Liian kapea");
+    EXPECT_EQ(con->screen_row(2), "ikkuna!");
+    EXPECT_EQ(con->screen_row(3), "Paina jotakin!");
+  }
+}
+
 }  // namespace
