@@ -96,7 +96,8 @@ constexpr const char* KAYTTO =
     "\n"
     "Komentorivitoimintojen paluuarvot:\n"
     "  0       valmis\n"
-    "  1       virheellinen syöte tai valitsin; mitään ei kirjoitettu\n"
+    "  1       virheellinen syöte tai valitsin, tai muisti loppui; mitään\n"
+    "          ei kirjoitettu\n"
     "  2       rekisteriä (tai CSV-tiedostoa) ei voitu kirjoittaa\n"_l1;
 
 // Status of a command line the program does not understand.
