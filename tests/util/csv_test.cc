@@ -116,6 +116,38 @@ TEST(CsvLuku, BrokenQuotesAreReportedWithTheirField) {
   EXPECT_EQ(t.fields[0].text, "d");
 }
 
+TEST(CsvLuku, ARecordLongerThanTheLimitEndsAtTheNextLineEnd) {
+  const std::size_t n = csv::kMaxRecord;
+  const std::string seuraava = "seuraava,rivi\n";
+  struct Case {
+    std::string tietue;  // followed by seuraava
+    csv::ReadError virhe;
+    std::size_t loppu;  // where the next record starts
+  } cases[] = {
+      // Its line end included, the limit exactly: whole.
+      {"a," + std::string(n - 3, 'x') + "\n", csv::ReadError::kNone, n},
+      {"a," + std::string(n - 4, 'x') + "\r\n", csv::ReadError::kNone, n},
+      {"\"" + std::string(n - 3, 'x') + "\"\n", csv::ReadError::kNone, n},
+      // One byte more.
+      {"a," + std::string(n - 2, 'x') + "\n", csv::ReadError::kTooLong, n + 1},
+      // A quoted value whose line ends run past the limit: the record ends
+      // at the first line end after it.
+      {"\"" + std::string(n, 'x') + "\nx\"\n", csv::ReadError::kTooLong, n + 2},
+      {"a,\"" + std::string(n, '\n') + "\"\n", csv::ReadError::kTooLong, n + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loppu);
+    const std::string teksti = c.tietue + seuraava;
+    csv::Record t;
+    EXPECT_EQ(csv::read_record(teksti, 0, ',', t), c.loppu);
+    EXPECT_EQ(t.error, c.virhe);
+    // Read from further on in a text, the limit counts from the record's start.
+    const std::string edella = "x\n" + teksti;
+    EXPECT_EQ(csv::read_record(edella, 2, ',', t), c.loppu + 2);
+    EXPECT_EQ(t.error, c.virhe);
+  }
+}
+
 TEST(CsvLuku, WrittenFieldsReadBackExactly) {
   const std::vector<std::string> arvot = {"",          "tavallinen",   "a,b;c",    "\"",
                                           "\"\"x\"\"", "r1\r\nr2\nr3", " reunat ", "J\xE4sen"};
