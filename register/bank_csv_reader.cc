@@ -106,7 +106,10 @@ class cCsvLukija {
       alku = seuraava;
       if (tietue_.error != csv::ReadError::kNone) {
         rivi_ = alkurivi;
-        return virhe("lainausmerkit eivät ole parittain"_l1);
+        // A quoted value with line ends may make a record too long too.
+        return virhe(tietue_.error == csv::ReadError::kTooLong
+                         ? "rivi on yli 64 KiB pitkä"_l1
+                         : "lainausmerkit eivät ole parittain"_l1);
       }
       arvot();
       if (otsake) {

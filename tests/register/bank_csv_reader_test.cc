@@ -85,6 +85,9 @@ TEST(PankkiCsv, FaultsNameTheirLine) {
       {otsake + "10016;25,50;A1\n", "Rivi 2: "},
       {otsake + "10016;25,50;A1;1.1.2026\n\"10016;1;A2;1.1.2026\n", "Rivi 3: "},
       {otsake + "10016;25,50;A1;1.1.2026\n10016;1;" + std::string(70000, 'x') + ";1.1.2026\n", "Rivi 3: "},
+      // Short lines, but one quoted value joins them into one long record.
+      {otsake + "10016;25,50;\"" + std::string(70000, '\n') + "\";1.1.2026\n",
+       "Rivi 2: rivi on yli 64 KiB"},
       {"", "Tiedosto on tyhj"},
   };
   for (const Tapaus& t : tapaukset) {
