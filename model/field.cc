@@ -11,7 +11,7 @@ namespace {
 
 // Work buffer sizes: number kinds and checking text kinds.
 constexpr int LUKU_PUSKURI = 30;
-constexpr int JONO_PUSKURI = 100;
+constexpr int JONO_PUSKURI = TEKSTIN_PITUUS + 1;
 // Size of a number's text form buffer.
 constexpr int TEKSTI_PUSKURI = 20;
 

@@ -106,7 +106,10 @@ struct cTekstilaji {
   cTarkistusTulos (*saanto)(std::string& jono, const char* syote, const cTekstilaji& laji);
 };
 
-// Copies s into a 100-byte buffer (at most 99 characters stay), normalises
+// The most characters a text kind other than plain text keeps.
+constexpr int TEKSTIN_PITUUS = 99;
+
+// Copies s into a 100-byte buffer (at most TEKSTIN_PITUUS characters stay), normalises
 // and compares it as cKentta::puhdista does with normalisoija, tidies the
 // blanks with jalki (poista_tyhjat when null), replaces '|' by '/' and
 // stores the result in jono. Returns puhdista's result.

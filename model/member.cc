@@ -77,6 +77,25 @@ cTarkistusTulos cJasen::aseta_kentta(int i, const std::string& s) { return kentt
 
 cMuunnos cJasen::tarkistusfunktio(int i) const { return kentta(i).tarkistusfunktio(); }
 
+std::string_view cJasen::kentan_teksti(int i, char (&puskuri)[20]) const {
+  switch (i) {
+    case 0: return tunnus_nro.jonona_puskuriin(puskuri, sizeof puskuri);
+    case 1: return nimi.teksti();
+    case 2: return hetu.teksti();
+    case 3: return katuosoite.teksti();
+    case 4: return postinumero.teksti();
+    case 5: return postiosoite.teksti();
+    case 6: return kotipuhelin.teksti();
+    case 7: return tyopuhelin.teksti();
+    case 8: return autopuhelin.teksti();
+    case 9: return liittymisvuosi.jonona_puskuriin(puskuri, sizeof puskuri);
+    case 10: return jasenmaksu.jonona_puskuriin(puskuri, sizeof puskuri);
+    case 11: return maksettu.jonona_puskuriin(puskuri, sizeof puskuri);
+    case 12: return lisatietoja.teksti();
+    default: return {};
+  }
+}
+
 std::string cJasen::tarkistuksen_nimi(int i) const { return kentta(i).tarkistuksen_nimi(); }
 
 char cJasen::syottotapa(int) const { return 0; }

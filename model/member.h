@@ -3,6 +3,7 @@
 // record line of the register file and the six-line display form.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "model/field.h"
 #include "model/value_checks.h"
@@ -13,6 +14,8 @@ class cJasen {
   cJasen();
   // Copies every field's value.
   cJasen(const cJasen&) = default;
+  // Takes every field's value over.
+  cJasen(cJasen&&) = default;
   // Sets every field from the source's text (through the target's checks);
   // a field that is the same object is left alone.
   cJasen& operator=(const cJasen& toinen);
@@ -33,6 +36,10 @@ class cJasen {
   std::string kentan_nimi(int i) const;
   // kentta(i).jonona().
   std::string kentan_jono(int i) const;
+  // The text of field i as kentan_jono gives it, without a copy: a text
+  // field's stored text, a number field's text formatted into puskuri
+  // (which the view then points into); "" for an invalid index.
+  std::string_view kentan_teksti(int i, char (&puskuri)[20]) const;
   // kentta(i).aseta(s); an invalid index sets virhekentta (code 1).
   cTarkistusTulos aseta_kentta(int i, const std::string& s);
   cMuunnos tarkistusfunktio(int i) const;

@@ -6,6 +6,7 @@
 // Texts here are Latin-1, as everywhere in the program; the CSV text itself
 // is UTF-8 or Latin-1 (util/csv.h writes it, util/encoding.h reads it).
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +26,20 @@ struct cCsvMuoto {
   char erotin = ',';
   bool utf8 = true;  // otherwise the register's own Latin-1 bytes
   bool bom = false;  // a byte-order mark first (UTF-8 only)
+  bool desimaalipilkku = false;  // money as 25,50 rather than 25.50
 };
 
 // Makes the CSV text of the register: the header row of the thirteen labels,
 // then every member in table order, each field's text as kentan_jono gives
-// it. The text is handed to kirjoita piece by piece in order; when
+// it (the money fields with the decimal comma when muoto asks for it). The
+// text is handed to kirjoita piece by piece in order; when
 // kirjoita returns false, nothing more is made and the result is false.
 // std::bad_alloc when memory runs out.
+// tehty (when set) is told now and then, on several threads at once, of the
+// index of a member being written.
 bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
-             const std::function<bool(const std::string&)>& kirjoita);
+             const std::function<bool(const std::string&)>& kirjoita,
+             const std::function<void(std::size_t)>& tehty = {});
 
 // --- Import ---
 
@@ -48,11 +54,31 @@ struct cTuontiviesti {
   bool nayta_arvo = true;  // false for a message about a whole row
 };
 
+// What an import does with the id column.
+struct cTuontitapa {
+  // Each row's id (the id column's number, or none when it is empty) goes
+  // into its member: a positive number that no earlier row has.
+  bool tunnukset = false;
+  // A row with an id replaces the member of the register that has it (an
+  // id no member has is an error), keeping the member's values of the
+  // fields the file has no column for; implies tunnukset. The members being
+  // replaced do not count as holders of the values the file replaces.
+  bool paivitys = false;
+};
+
 struct cTuonti {
-  // The new members in file order, in pieces; none of them has an id yet.
-  std::vector<std::vector<cJasen>> jasenet;
+  // The new members in file order, in pieces; without tunnukset none of
+  // them has an id yet. Made on the heap, for the register to take over.
+  std::vector<std::vector<std::unique_ptr<cJasen>>> jasenet;
+  // With paivitys, for each member the index in the register of the member
+  // it replaces, or -1 for a new one; in the pieces of jasenet.
+  std::vector<std::vector<int>> korvattavat;
   long virheita = 0;
   long varoituksia = 0;
+  // The lines that hold errors: how many, and the first kNaytettaviaRiveja.
+  long virheriveja = 0;
+  std::vector<long> virherivit;
+  static constexpr std::size_t kNaytettaviaRiveja = 10;
 
   std::size_t lkm() const;
 };
@@ -67,22 +93,31 @@ struct cTuontiviestit {
 
 // Reads the CSV text into new members. The separator (',' or ';') comes from
 // the header row, a byte-order mark is skipped, and the text is UTF-8 when it
-// is valid UTF-8 and Latin-1 otherwise. Columns go to the fields by their
-// labels (kentta_otsikosta); the id column is ignored, a missing column
-// leaves its field empty. Each value is tidied of spaces and set with
+// is valid UTF-8 and Latin-1 otherwise; a UTF-16 file, and one that is not
+// UTF-8 but holds UTF-8 characters, are refused as what they are. Columns go
+// to the fields by their labels (kentta_otsikosta; a money label may end in
+// "€" in place of "mk"); an unknown label is refused with the list of the
+// known ones. The id column is ignored unless tapa says otherwise, a missing
+// column leaves its field empty. Each value is tidied of spaces and set with
 // aseta_kentta exactly as a typed value, except that a line end or tab in it
 // becomes a space and, in a money field, a lone decimal comma becomes the
-// point. A refused value (TT_VIRHE) whose stored form the field then
-// accepts, such as a corrected check character, is a warning; otherwise it
-// is an error. A value that must be unique (TT_AINUTKERTAINEN) may not be
-// the text of the same field of a member of rekisteri or of an earlier row;
-// one that only warns of duplicates (TT_VAROITA_SAMASTA) is a warning then.
+// point. Whatever the field would store other than the value given is an
+// error: a number whose text the field would change beyond its spaces
+// (dropped characters, a number too large, more than two decimals), a
+// wrong check character of an identity code, a text longer than the field
+// keeps, a postal code of fewer than five digits. Other refused values
+// (TT_VIRHE) whose stored form the field then accepts, such as a phone
+// number's dropped characters, are warnings that name the stored text. A
+// value that must be unique (TT_AINUTKERTAINEN) may not be the text of the
+// same field of a member of rekisteri or of an earlier row; one that only
+// warns of duplicates (TT_VAROITA_SAMASTA) is a warning then.
 // Rows that hold nothing are skipped; a row without a name is an error.
 // Every message goes through viestit, in the order of the lines.
 // vapauta(alku, loppu) (when set) is told of the bytes of teksti that are no
 // longer needed as the reading goes on, on several threads at once, and at
 // last of the whole text. std::bad_alloc when memory runs out.
 cTuonti tuo_csv(std::string_view teksti, const cVorna& rekisteri, const cTuontiviestit& viestit,
+                const cTuontitapa& tapa = {},
                 const std::function<void(std::size_t, std::size_t)>& vapauta = {});
 
 namespace member_csv_testing {

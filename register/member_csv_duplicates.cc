@@ -41,14 +41,14 @@ class cTekstitaulu {
   std::size_t maski_ = 0;
 };
 
-// The text a reference points at.
-std::string viitattu_teksti(cViite v, const std::vector<cTuontipala>& palat,
-                            const cVorna& rekisteri) {
+// The text a reference points at (a number's formatted into puskuri).
+std::string_view viitattu_teksti(cViite v, const std::vector<cTuontipala>& palat,
+                                 const cVorna& rekisteri, char (&puskuri)[20]) {
   const std::size_t pala = viitteen_pala(v);
   const std::size_t i = viitteen_indeksi(v);
   const cJasen& jasen =
-      pala == 0 ? rekisteri.jasenet().anna(static_cast<int>(i)) : palat[pala - 1].jasenet[i];
-  return jasen.kentan_jono(viitteen_kentta(v));
+      pala == 0 ? rekisteri.jasenet().anna(static_cast<int>(i)) : *palat[pala - 1].jasenet[i];
+  return jasen.kentan_teksti(viitteen_kentta(v), puskuri);
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ std::string viitattu_teksti(cViite v, const std::vector<cTuontipala>& palat,
 // by their hashes; each thread goes through the register and then the rows
 // in order, so each text's first holder is the one a single pass in order
 // finds.
-void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri) {
+void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri,
+                  const std::vector<char>& ohitettavat, std::uint32_t kentat) {
   bool mukana[cJasen::KENTTIA] = {};
   std::size_t tarkistuksia = 0;
   for (const cTuontipala& pala : palat) {
@@ -72,10 +73,17 @@ void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri) {
     if (!mukana[k] || jasenia == 0) continue;
     std::vector<std::uint64_t>& h = rekisterin[k];
     h.resize(jasenia);
+    const bool ohitetaan = !ohitettavat.empty() && (kentat >> k & 1u);
     parallel::for_runs(jasenia, parallel::run_count(jasenia, 1 << 14, kTuontisaikeita),
                        [&](int, std::size_t mista, std::size_t mihin) {
                          for (std::size_t i = mista; i < mihin; ++i) {
-                           const std::string t = rekisteri.jasenet().anna(static_cast<int>(i)).kentan_jono(k);
+                           if (ohitetaan && ohitettavat[i]) {
+                             h[i] = 0;
+                             continue;
+                           }
+                           char puskuri[20];
+                           const std::string_view t =
+                               rekisteri.jasenet().anna(static_cast<int>(i)).kentan_teksti(k, puskuri);
                            h[i] = t.empty() ? 0 : hajautus(k, t);
                          }
                        });
@@ -97,12 +105,14 @@ void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri) {
           for (const cTarkistus& t : pala.tarkistukset) maara += osa(t.hajautus) == oma;
         }
         cTekstitaulu taulu(maara);
-        std::string teksti;  // of the text being looked up, made on the first hash that matches
+        // The text being looked up, found on the first hash that matches.
+        char puskuri[20], toinen[20];
+        std::string_view teksti;
         bool tehty = false;
         auto sama = [&](cViite v, cViite nyt) {
           if (viitteen_kentta(v) != viitteen_kentta(nyt)) return false;
-          if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri), tehty = true;
-          return viitattu_teksti(v, palat, rekisteri) == teksti;
+          if (!tehty) teksti = viitattu_teksti(nyt, palat, rekisteri, puskuri), tehty = true;
+          return viitattu_teksti(v, palat, rekisteri, toinen) == teksti;
         };
         for (int k = 0; k < cJasen::KENTTIA; ++k) {
           for (std::size_t i = 0; i < rekisterin[k].size(); ++i) {

@@ -5,6 +5,7 @@
 // register or an earlier row of the file.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,14 +53,22 @@ struct cTuontipala {
   std::size_t alku = 0;
   std::size_t loppu = 0;
   long rivi = 0;  // the line at alku
-  std::vector<cJasen> jasenet;
+  std::vector<std::unique_ptr<cJasen>> jasenet;  // made here for the register to take over
   std::vector<long> rivit;  // the line of each member
+  std::vector<int> korvattavat;  // with cTuontitapa::paivitys: cTuonti::korvattavat
   std::vector<cTuontiviesti> viestit;
   std::vector<cTarkistus> tarkistukset;
   long virheita = 0;
   long varoituksia = 0;
+  // The lines with errors: their count and the first few (cTuonti).
+  long virheriveja = 0;
+  std::vector<long> virherivit;
 };
 
 // Finds for every check of the pieces the first earlier holder of its
-// text (cTarkistus::aiempi): a member of rekisteri, or an earlier row.
-void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri);
+// text (cTarkistus::aiempi): a member of rekisteri, or an earlier row. A
+// member i of rekisteri with ohitettavat[i] set (when ohitettavat is not
+// empty) holds nothing in the fields k of the bits 1 << k of kentat: the
+// import replaces those values.
+void etsi_aiemmat(std::vector<cTuontipala>& palat, const cVorna& rekisteri,
+                  const std::vector<char>& ohitettavat = {}, std::uint32_t kentat = ~0u);

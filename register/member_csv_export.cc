@@ -8,12 +8,25 @@
 
 namespace {
 
+// The progress is told every this many members.
+constexpr std::size_t kKerrottavaVali = 4096;
+
+// The money fields, by index.
+struct cRahakentat {
+  bool raha[cJasen::KENTTIA];
+  cRahakentat() {
+    const cJasen jasen;
+    for (int k = 0; k < cJasen::KENTTIA; ++k) raha[k] = jasen.tarkistuksen_nimi(k) == "t_double";
+  }
+};
+
 void lisaa_rivi(const cJasen& jasen, const cCsvMuoto& muoto, std::string& ulos) {
   // The record line holds every field's text followed by '|', which no
   // stored text contains: the texts are cut from it without a copy each.
   // The row is made apart and appended in one piece: the texts of the
   // threads lie side by side, and a write to one for every field would
   // make the threads fight over the memory the texts' lengths share.
+  static const cRahakentat rahat;
   thread_local std::string rivi;
   thread_local std::string tietue;
   rivi.clear();
@@ -23,7 +36,21 @@ void lisaa_rivi(const cJasen& jasen, const cCsvMuoto& muoto, std::string& ulos) 
   for (int k = 0; k < jasen.kenttia(); ++k) {
     const std::size_t erotin = loput.find('|');
     if (k > 0) tietue += muoto.erotin;
-    csv::append_field(tietue, loput.substr(0, erotin), muoto.erotin, muoto.utf8);
+    if (muoto.desimaalipilkku && rahat.raha[k]) {
+      // A money text is digits and one point.
+      std::string_view arvo = loput.substr(0, erotin);
+      const std::size_t piste = arvo.find('.');
+      const bool lainaus = muoto.erotin == ',' && piste != std::string_view::npos;
+      if (lainaus) tietue += '"';
+      tietue += arvo.substr(0, piste);
+      if (piste != std::string_view::npos) {
+        tietue += ',';
+        tietue += arvo.substr(piste + 1);
+      }
+      if (lainaus) tietue += '"';
+    } else {
+      csv::append_field(tietue, loput.substr(0, erotin), muoto.erotin, muoto.utf8);
+    }
     loput.remove_prefix(erotin == std::string_view::npos ? loput.size() : erotin + 1);
   }
   csv::end_record(tietue);
@@ -33,7 +60,8 @@ void lisaa_rivi(const cJasen& jasen, const cCsvMuoto& muoto, std::string& ulos) 
 }  // namespace
 
 bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
-             const std::function<bool(const std::string&)>& kirjoita) {
+             const std::function<bool(const std::string&)>& kirjoita,
+             const std::function<void(std::size_t)>& tehty) {
   std::string otsikko;
   if (muoto.bom && muoto.utf8) otsikko += csv::BOM;
   const std::vector<std::string>& nimet = kenttien_otsikot();
@@ -46,6 +74,7 @@ bool vie_csv(const cVorna& rekisteri, const cCsvMuoto& muoto,
   return kirjoita_jasenet(
       static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()),
       [&](std::size_t i, std::string& pala) {
+        if (tehty && i % kKerrottavaVali == 0) tehty(i);
         lisaa_rivi(rekisteri.jasenet().anna(static_cast<int>(i)), muoto, pala);
       },
       kirjoita);

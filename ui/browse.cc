@@ -11,10 +11,6 @@
 #include "util/latin1.h"
 #include "util/line_input.h"
 
-// Field i is chosen with the character at index i; only the keys of the
-// typed fields (1 ... 12) are ever offered.
-static constexpr char KENTTAMERKIT[] = "0123456789ABCDEFGHIJKLMNOPQRS";
-
 namespace {
 
 constexpr char ESC = 0x1B;

@@ -12,16 +12,22 @@
 
 cKomentorivi::cKomentorivi(int argc, char* argv[], std::vector<cValitsin> sallitut) {
   for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i] ? argv[i] : "";
+    std::string a = argv[i] ? argv[i] : "";
     if (a.rfind("--", 0) != 0) {
       nimet_.push_back(a);
       continue;
     }
-    const std::string::size_type yhtakuin = a.find('=');
+    std::string::size_type yhtakuin = a.find('=');
     const std::string nimi =
         a.substr(2, yhtakuin == std::string::npos ? std::string::npos : yhtakuin - 2);
     const auto s = std::find_if(sallitut.begin(), sallitut.end(),
                                 [&](const cValitsin& v) { return nimi == v.nimi; });
+    // "--sort nimi": the value as the next argument.
+    if (s != sallitut.end() && s->arvollinen && yhtakuin == std::string::npos && i + 1 < argc &&
+        argv[i + 1] && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+      a = a + "=" + argv[++i];
+      yhtakuin = a.find('=');
+    }
     if (virhe_.empty()) {
       if (s == sallitut.end()) {
         virhe_ = "Tuntematon valitsin " + latin1_argumentti(a);

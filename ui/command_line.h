@@ -21,8 +21,10 @@ struct cValitsin {
 // The arguments after the mode's own: names, and the options given.
 class cKomentorivi {
  public:
-  // Texts starting with "--" are options, the rest names in their order.
-  // virhe() tells of an option not in sallitut or one without its value.
+  // Texts starting with "--" are options, the rest names in their order; an
+  // option that takes a value has it after '=' or as the next argument
+  // (unless that starts with "--"). virhe() tells of an option not in
+  // sallitut or one without its value.
   cKomentorivi(int argc, char* argv[], std::vector<cValitsin> sallitut);
 
   const std::vector<std::string>& nimet() const { return nimet_; }

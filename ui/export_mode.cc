@@ -15,6 +15,7 @@
 #include "ui/modes.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
+#include "util/progress.h"
 #include "util/terminal_writer.h"
 
 namespace {
@@ -68,6 +69,15 @@ int vie_rekisteri(int argc, char* argv[]) {
     if (utf8 < 0) return kayttovirhe("Merkistö voi olla utf8 tai latin1"_l1);
     muoto.utf8 = utf8 == 1;
   }
+  // A spreadsheet that splits its fields at ';' reads the decimal comma.
+  muoto.desimaalipilkku = muoto.erotin == ';';
+  if (rivi.annettu("decimal")) {
+    const std::string merkki = rivi.arvo("decimal");
+    if (merkki != "point" && merkki != "comma") {
+      return kayttovirhe("Desimaalimerkki voi olla point tai comma");
+    }
+    muoto.desimaalipilkku = merkki == "comma";
+  }
   muoto.bom = rivi.annettu("bom");
   if (muoto.bom && !muoto.utf8) return kayttovirhe("--bom käy vain UTF-8-tiedostolle"_l1);
 
@@ -75,10 +85,19 @@ int vie_rekisteri(int argc, char* argv[]) {
   const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[0]);
   if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
   try {
+    // The progress goes beside a file, never into a terminal's listing.
+    progress::Line edistyminen;
+    const bool tiedostoon = rivi.nimet().size() == 2 || ::isatty(STDOUT_FILENO) != 1;
+    if (tiedostoon) {
+      edistyminen.step("Viedään jäseniä"_l1, static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()));
+    }
+    const auto tehty = [&](std::size_t i) {
+      if (tiedostoon) edistyminen.update(i);
+    };
     if (rivi.nimet().size() == 1) {
-      const bool kirjoitettu = vie_csv(rekisteri, muoto, [](const std::string& pala) {
-        return kirjoita_kaikki(STDOUT_FILENO, pala);
-      });
+      const bool kirjoitettu = vie_csv(
+          rekisteri, muoto,
+          [](const std::string& pala) { return kirjoita_kaikki(STDOUT_FILENO, pala); }, tehty);
       if (kirjoitettu) return TILA_VALMIS;
       ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
       return TILA_EI_KIRJOITETTU;
@@ -89,9 +108,10 @@ int vie_rekisteri(int argc, char* argv[]) {
     }
     if (ei_tavallinen(ulos)) {
       const int fd = ::open(ulos.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      bool kirjoitettu = fd >= 0 && vie_csv(rekisteri, muoto, [fd](const std::string& pala) {
-                           return kirjoita_kaikki(fd, pala);
-                         });
+      bool kirjoitettu =
+          fd >= 0 && vie_csv(
+                         rekisteri, muoto,
+                         [fd](const std::string& pala) { return kirjoita_kaikki(fd, pala); }, tehty);
       const int virhe = kirjoitettu ? 0 : errno;
       if (fd >= 0) kirjoitettu = ::close(fd) == 0 && kirjoitettu;
       if (kirjoitettu) return TILA_VALMIS;
@@ -102,8 +122,9 @@ int vie_rekisteri(int argc, char* argv[]) {
     safe_file::Replacement kohde(ulos);
     const bool kirjoitettu =
         kohde.ok() &&
-        vie_csv(rekisteri, muoto,
-                [&kohde](const std::string& pala) { return kohde.write(pala); }) &&
+        vie_csv(
+            rekisteri, muoto, [&kohde](const std::string& pala) { return kohde.write(pala); },
+            tehty) &&
         kohde.commit();
     if (kirjoitettu) return TILA_VALMIS;
     return ei_voi_kirjoittaa(ulos, kohde.error());

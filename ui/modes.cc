@@ -13,8 +13,12 @@ struct cTila {
 
 const std::vector<cTila>& tilat() {
   static const std::vector<cTila> t = {
-      {"--export", vie_rekisteri, {{"separator", true}, {"bom", false}, {"encoding", true}}},
-      {"--import", tuo_rekisteriin, {{"name", true}, {"dry-run", false}}},
+      {"--export",
+       vie_rekisteri,
+       {{"separator", true}, {"decimal", true}, {"bom", false}, {"encoding", true}}},
+      {"--import",
+       tuo_rekisteriin,
+       {{"name", true}, {"dry-run", false}, {"update", false}, {"keep-ids", false}}},
       {"--list", luettele_rekisteri, {{"sort", true}}},
   };
   return t;

@@ -11,6 +11,10 @@
 
 class cJasen;
 
+// Field i is chosen with the character at index i; only the keys of the
+// typed fields (1 ... 12) are ever offered.
+inline constexpr char KENTTAMERKIT[] = "0123456789ABCDEFGHIJKLMNOPQRS";
+
 // The abbreviation file, always in the working directory.
 inline constexpr const char* LYHENNETIEDOSTO = "vorna.lyh";
 

@@ -35,8 +35,12 @@ PLAIN = [m.replace("\r", " ") for m in MEMBERS]
 HEADER = "Vornan Kerho ry\n10\n"
 
 
-def fields(line):
-    return line.split("|")[:13]
+def fields(line, comma=False):
+    """The thirteen fields of a record line; the money with a decimal comma when comma."""
+    f = line.split("|")[:13]
+    if comma:
+        f[10:12] = [v.replace(".", ",") for v in f[10:12]]
+    return f
 
 
 def run(w, args, locale="C", stdin=None):
@@ -65,13 +69,15 @@ def read_bytes(w, name):
 
 class Export(unittest.TestCase):
     def test_python_csv_reads_back_every_field_exactly(self):
-        cases = [  # options, separator, encoding for Python
-            ([], ",", "utf-8"),
-            (["--separator=;"], ";", "utf-8"),
-            (["--bom", "--separator=;"], ";", "utf-8-sig"),
-            (["--encoding=latin1"], ",", "latin-1"),
+        cases = [  # options, separator, encoding for Python, money with the decimal comma
+            ([], ",", "utf-8", False),
+            (["--separator=;"], ";", "utf-8", True),
+            (["--bom", "--separator=;"], ";", "utf-8-sig", True),
+            (["--separator=;", "--decimal=point"], ";", "utf-8", False),
+            (["--decimal", "comma"], ",", "utf-8", True),
+            (["--encoding=latin1"], ",", "latin-1", False),
         ]
-        for options, sep, encoding in cases:
+        for options, sep, encoding, comma in cases:
             with self.subTest(options=options), workdir_with_register() as w:
                 status, out, err = run(w, ["--export", "jasenet", "ulos.csv"] + options)
                 self.assertEqual((status, out, err), (0, b"", b""))
@@ -80,7 +86,7 @@ class Export(unittest.TestCase):
                 self.assertTrue(data.endswith(b"\r\n"))
                 rows = list(csv.reader(io.StringIO(data.decode(encoding), newline=""),
                                        delimiter=sep, strict=True))
-                self.assertEqual(rows, [LABELS] + [fields(m) for m in MEMBERS])
+                self.assertEqual(rows, [LABELS] + [fields(m, comma) for m in MEMBERS])
                 # Standard output gets the same bytes.
                 status, out, _ = run(w, ["--export", "jasenet.dat"] + options)
                 self.assertEqual((status, out), (0, data))
@@ -192,6 +198,122 @@ class Import(unittest.TestCase):
                              [l.split(b",", 1)[1:] for l in second])
             self.assertNotEqual(first, second)  # the ids did change
 
+    def test_round_trip_with_the_ids_kept_gives_the_same_file_byte_for_byte(self):
+        # Every field kind, the Finnish letters, '+' phones, money with cents.
+        members = PLAIN + [
+            "20|Öhman Åsa|010203-040A|Åkerinkatu 1 B|00100|ÄÄNEKOSKI|+358 9 123|+46 8 555|"
+            "+1 212 555|2024|12.34|0.05|Ü, ö ja å|",
+            "2147483647|Viimeinen Ville||||||||||||"]
+        with workdir_with_register(members) as w:
+            for options in ([], ["--separator=;"], ["--decimal=comma", "--bom"]):
+                with self.subTest(options=options):
+                    for n in ("uusi.dat", "uusi.bak"):
+                        if w.exists(n):
+                            os.remove(w.file(n))
+                    self.assertEqual(run(w, ["--export", "jasenet", "eka.csv"] + options)[0], 0)
+                    status, out, err = run(w, ["--import", "eka.csv", "uusi", "--keep-ids",
+                                               "--name=Vornan Kerho ry"])
+                    self.assertEqual((status, err), (0, b""))
+                    self.assertEqual(out.decode("utf-8"),
+                                     "Lisättiin 5 jäsentä rekisteriin uusi.dat.\n")
+                    self.assertEqual(w.read("uusi.dat").split("\n")[2:-1], members)
+                    self.assertEqual(run(w, ["--export", "uusi", "toka.csv"] + options)[0], 0)
+                    self.assertEqual(read_bytes(w, "eka.csv"), read_bytes(w, "toka.csv"))
+
+    def test_keep_ids_refuses_repeated_and_bad_ids_and_a_register_with_members(self):
+        with workdir_with_register(PLAIN) as w:
+            cases = [  # rows after the header, the messages
+                ("5,Aho\n5,Beta\n", ['a.csv:3: virhe: Tunnus nro: "5": On jo rivillä 2!']),
+                ("x5,Aho\n", ['a.csv:2: virhe: Tunnus nro: "x5": Laittomia merkkejä!']),
+                ("0,Aho\n", ['a.csv:2: virhe: Tunnus nro: "0": '
+                              'Jäsennumeron pitää olla positiivinen!']),
+                ("99999999999,Aho\n", ['a.csv:2: virhe: Tunnus nro: "99999999999": '
+                                        'Luku on liian suuri!']),
+            ]
+            for rows, messages in cases:
+                with self.subTest(rows=rows):
+                    write_bytes(w, "a.csv", ("Tunnus nro,Jäsenen nimi\n" + rows).encode("utf-8"))
+                    status, out, err = run(w, ["--import", "a.csv", "uusi", "--keep-ids",
+                                               "--name=K"], locale="C.UTF-8")
+                    self.assertEqual((status, out), (1, b""))
+                    self.assertEqual(err.decode("utf-8").splitlines()[:-1], messages)
+                    self.assertFalse(w.exists("uusi.dat"))
+            write_bytes(w, "a.csv", "Tunnus nro,Jäsenen nimi\n50,Aho\n".encode("utf-8"))
+            status, _, err = run(w, ["--import", "a.csv", "jasenet", "--keep-ids"])
+            self.assertEqual(status, 1)
+            self.assertIn(b"--keep-ids", err)
+            self.assertEqual(w.read("jasenet.dat"), HEADER + "".join(m + "\n" for m in PLAIN))
+
+    def test_update_replaces_members_by_id_adds_the_rest_and_counts_both(self):
+        with workdir_with_register(PLAIN) as w:
+            self.assertEqual(run(w, ["--export", "jasenet", "e.csv"])[0], 0)
+            # An unedited export changes nothing.
+            status, out, err = run(w, ["--import", "e.csv", "jasenet", "--update"],
+                                   locale="C.UTF-8")
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.decode("utf-8"), "Rekisteri jasenet.dat: muutettiin 0 jäsentä, "
+                             "ennallaan 3 jäsentä, lisättiin 0 jäsentä.\n")
+            # One row edited, one new without an id; a file of some columns only.
+            write_bytes(w, "u.csv", ("Tunnus nro;Jäsenen nimi;Postiosoite;Jäsenmaksu €\n"
+                                     "7;Ämmälä Öljy-Åke;ESPOO;30,50\n"
+                                     "12;Aho Into;;\n"
+                                     ";Uusi Uuno;OULU;\n").encode("utf-8"))
+            before = w.read("jasenet.dat")
+            status, out, err = run(w, ["--import", "u.csv", "jasenet", "--update", "--dry-run"],
+                                   locale="C.UTF-8")
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.decode("utf-8"), "Rekisteri jasenet.dat: muutettaisiin 1 jäsen, "
+                             "ennallaan 1 jäsen, lisättäisiin 1 jäsen; mitään ei kirjoitettu.\n")
+            self.assertEqual(w.read("jasenet.dat"), before)
+            status, out, err = run(w, ["--import", "u.csv", "jasenet", "--update"],
+                                   locale="C.UTF-8")
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.decode("utf-8"), "Rekisteri jasenet.dat: muutettiin 1 jäsen, "
+                             "ennallaan 1 jäsen, lisättiin 1 jäsen.\n")
+            saved = w.read("jasenet.dat").split("\n")[2:-1]
+            # The other fields of #7 stay; nothing is deleted; the new one
+            # gets the next id.
+            self.assertEqual(saved, [PLAIN[0], PLAIN[1].replace("HELSINKI", "ESPOO")
+                                     .replace("|25.50|", "|30.50|"), PLAIN[2],
+                                     "13|Uusi Uuno||||OULU||||||||"])
+            self.assertEqual(w.read("jasenet.bak"), before)
+            # An id no member has, and one given twice.
+            write_bytes(w, "v.csv", "Tunnus nro,Jäsenen nimi\n99,Aho\n3,A\n3,B\n".encode("utf-8"))
+            status, out, err = run(w, ["--import", "v.csv", "jasenet", "--update"],
+                                   locale="C.UTF-8")
+            self.assertEqual((status, out), (1, b""))
+            self.assertEqual(err.decode("utf-8").splitlines(), [
+                'v.csv:2: virhe: Tunnus nro: "99": Rekisterissä ei ole jäsentä #99!',
+                'v.csv:4: virhe: Tunnus nro: "3": On jo rivillä 3!',
+                "vorna: 2 virhettä riveillä 2, 4; rekisteriin ei lisätty mitään."])
+
+    def test_the_summary_names_the_first_ten_error_lines_and_their_count(self):
+        with Workdir() as w:
+            w.write("a.csv", "Jäsenen nimi,Liittymisvuosi\n" + "Aho,1.1.2020\n" * 12)
+            status, out, err = run(w, ["--import", "a.csv", "uusi", "--name=K"], locale="C.UTF-8")
+            self.assertEqual((status, out), (1, b""))
+            lines = err.decode("utf-8").splitlines()
+            self.assertEqual(lines[0], 'a.csv:2: virhe: Liittymisvuosi: "1.1.2020": '
+                             'Laittomia merkkejä!')
+            self.assertEqual(lines[-1], "vorna: 12 virhettä 12 rivillä, ensimmäiset riveillä "
+                             "2, 3, 4, 5, 6, 7, 8, 9, 10, 11; rekisteriin ei lisätty mitään.")
+            self.assertFalse(w.exists("uusi.dat"))
+
+    def test_a_club_name_that_the_register_cannot_hold_is_refused(self):
+        with Workdir() as w:
+            w.write("a.csv", "Jäsenen nimi\nAho\n")
+            for name, message in (("Kerho\nry", "rivinvaihtoa"), ("Kerho\rry", "rivinvaihtoa"),
+                                  ("Ker\x01ho", "ohjausmerkkej"), ("K" * 400, "liian pitk")):
+                with self.subTest(name=name[:10]):
+                    status, out, err = run(w, ["--import", "a.csv", "uusi", "--name=" + name],
+                                           locale="C.UTF-8")
+                    self.assertEqual((status, out), (1, b""))
+                    self.assertIn(message, err.decode("utf-8"))
+                    self.assertFalse(w.exists("uusi.dat"))
+            status, _, _ = run(w, ["--import", "a.csv", "uusi", "--name=" + "K" * 399])
+            self.assertEqual(status, 0)
+            self.assertEqual(w.read("uusi.dat").split("\n")[0], "K" * 399)
+
     def test_letters_beyond_the_finnish_ones_go_out_and_in_as_the_screen_shows_them(self):
         # Typed at the keyboard, é and ß are stored as the DOS code page's
         # bytes; the export, the listing and an import of the export show and
@@ -219,16 +341,15 @@ class Import(unittest.TestCase):
             # A spreadsheet set up for Finnish: ';', a money comma, Latin-1.
             write_bytes(w, "uudet.csv", (
                 "jäsenen nimi;Hetu;Jäsenmaksu mk;Kotipuhelin\r\n"
-                "mäki liisa;131052-308a;25,50;(09) 123\r\n"
+                "mäki liisa;131052-308t;25,50;(09) 123\r\n"
                 "Susi Sami;;;\r\n").encode("latin-1"))
             status, out, err = run(w, ["--import", "uudet.csv", "jasenet"])
             self.assertEqual((status, out), (1, b""))
             self.assertEqual(err.decode("utf-8").splitlines(), [
-                'uudet.csv:2: Hetu: "131052-308a": Tarkistusmerkki muutettu! '
-                'Talletetaan "131052-308T".',
-                'uudet.csv:2: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
-                'uudet.csv:2: Kotipuhelin: "(09) 123": Vääriä merkkejä! Talletetaan "09 123".',
-                "vorna: 1 virhe; rekisteriin ei lisätty mitään."])
+                'uudet.csv:2: virhe: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
+                'uudet.csv:2: huomautus: Kotipuhelin: "(09) 123": Vääriä merkkejä! '
+                'Talletetaan "09 123".',
+                "vorna: 1 virhe rivillä 2; rekisteriin ei lisätty mitään."])
             self.assertEqual(w.read("jasenet.dat"), before)
             self.assertFalse(w.exists("jasenet.bak"))
             # The duplicate identity code above is an error, so nothing was
@@ -241,7 +362,8 @@ class Import(unittest.TestCase):
             self.assertEqual(status, 0, err)
             self.assertEqual(out.decode("utf-8"), "Lisättiin 2 jäsentä rekisteriin jasenet.dat.\n")
             self.assertEqual(err.decode("utf-8").splitlines(), [
-                'uudet.csv:2: Kotipuhelin: "(09) 123": Vääriä merkkejä! Talletetaan "09 123".'])
+                'uudet.csv:2: huomautus: Kotipuhelin: "(09) 123": Vääriä merkkejä! '
+                'Talletetaan "09 123".'])
             self.assertEqual(w.read("jasenet.bak"), before)
             saved = w.read("jasenet.dat").split("\n")
             self.assertEqual(saved[:5], before.split("\n")[:5])
@@ -267,20 +389,25 @@ class Import(unittest.TestCase):
                     status, out, err = run(w, ["--import", "vanhat.csv", "jasenet"] + extra)
                     self.assertEqual((status, out), (1, b""))
                     self.assertEqual(err.decode("utf-8").splitlines(), [
-                        'vanhat.csv:2: Hetu: "13105": Hetussa päivämäärä väärin!',
-                        'vanhat.csv:3: Postinumero: "0010": Postinumerossa täytyy olla 5 numeroa!',
-                        'vanhat.csv:4: Lisätietoja: "rivi toinen": '
-                        'Rivinvaihto tai sarkain muutettu välilyönniksi.',
-                        'vanhat.csv:6: Hetu: "010101A123N": On jo rivillä 4!',
-                        'vanhat.csv:7: Jäsenen nimi: "?akki": Merkillä U+0160 ei ole Latin-1-muotoa!',
-                        'vanhat.csv:8: Lisätietoja: "maksu 5 ?": '
+                        'vanhat.csv:2: virhe: Hetu: "13105": Hetussa päivämäärä väärin!',
+                        'vanhat.csv:3: virhe: Postinumero: "0010": Postinumerossa täytyy olla 5 '
+                        'numeroa! Puuttuuko alusta nollia (taulukko-ohjelma voi pudottaa ne)?',
+                        'vanhat.csv:4: huomautus: Lisätietoja: "rivi toinen": '
+                        'Rivinvaihto tai sarkain muutettu välilyönniksi. '
+                        'Talletetaan "rivi toinen".',
+                        'vanhat.csv:6: virhe: Hetu: "010101A123N": On jo rivillä 4!',
+                        'vanhat.csv:7: virhe: Jäsenen nimi: "?akki": '
+                        'Merkillä U+0160 ei ole Latin-1-muotoa!',
+                        'vanhat.csv:8: virhe: Lisätietoja: "maksu 5 ?": '
                         'Merkillä U+20AC ei ole Latin-1-muotoa!',
-                        "vanhat.csv:9: Rivillä on 5 kenttää, otsikkorivillä 4!",
-                        'vanhat.csv:10: Jäsenen nimi: "Kettu Ari": '
+                        "vanhat.csv:9: virhe: Rivillä on 5 kenttää, otsikkorivillä 4!",
+                        'vanhat.csv:10: huomautus: Jäsenen nimi: "Kettu Ari": '
                         'On jo ennestään jäsenellä #3, lisätään silti.',
-                        'vanhat.csv:10: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
-                        'vanhat.csv:11: Lisätietoja: "ei loppua ": Lainausmerkki jää sulkematta!',
-                        "vorna: 8 virhettä; rekisteriin ei lisätty mitään.",
+                        'vanhat.csv:10: virhe: Hetu: "131052-308T": On jo ennestään jäsenellä #3!',
+                        'vanhat.csv:11: virhe: Lisätietoja: "ei loppua ": '
+                        'Lainausmerkki jää sulkematta!',
+                        "vorna: 8 virhettä riveillä 2, 3, 6, 7, 8, 9, 10, 11; "
+                        "rekisteriin ei lisätty mitään.",
                     ])
             # The lock file of the import stays, as every run's does.
             self.assertEqual(sorted(os.listdir(w.path)),
@@ -336,14 +463,93 @@ class Listing(unittest.TestCase):
                 status, out, _ = run(w, ["--list", "jasenet", sort], locale="C.UTF-8")
                 self.assertEqual(status, 0)
                 self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#3"] + forms["#7"])
-            status, out, _ = run(w, ["--list", "jasenet", "--sort=4"])  # postal code
+            # The search screen's keys, a label's words, the value as the
+            # next argument; members without the value last.
+            for sort in (["--sort=4"], ["--sort=postinumero"], ["--sort", "POSTINUMERO"]):
+                status, out, _ = run(w, ["--list", "jasenet"] + sort, locale="C.UTF-8")
+                self.assertEqual(out.decode("utf-8"), forms["#7"] + forms["#3"] + forms["#12"], sort)
+            for sort in (["--sort=a"], ["--sort", "A"], ["--sort=jäsenmaksu"], ["--sort=10"]):
+                status, out, _ = run(w, ["--list", "jasenet"] + sort, locale="C.UTF-8")
+                self.assertEqual(out.decode("utf-8"), forms["#7"] + forms["#3"] + forms["#12"], sort)
+            for sort in (["--sort=nimi"], ["--sort", "Nimi"]):
+                status, out, _ = run(w, ["--list", "jasenet"] + sort, locale="C.UTF-8")
+                self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#3"] + forms["#7"], sort)
+            status, out, _ = run(w, ["--list", "jasenet", "--sort=c"])  # the last field's key
             self.assertEqual(out.decode("utf-8"), forms["#12"] + forms["#7"] + forms["#3"])
-            for bad in ("--sort=0", "--sort=13", "--sort=Kenkä", "--sort"):
+            # "mk" is a word of two labels.
+            for bad in ("--sort=0", "--sort=13", "--sort=Kenkä", "--sort=mk", "--sort=D", "--sort"):
                 status, out, err = run(w, ["--list", "jasenet", bad])
                 self.assertEqual((status, out), (1, b""), bad)
             self.assertTrue(err.decode("utf-8").startswith("vorna: Valitsimelle --sort kuuluu arvo"))
             err = run(w, ["--list", "jasenet", "--sort=Kenkä"])[2].decode("utf-8")
-            self.assertTrue(err.startswith("vorna: Tuntematon kenttä Kenkä; anna kentän nimi"), err)
+            self.assertTrue(err.startswith("vorna: Tuntematon kenttä Kenkä; anna kentän näppäin"), err)
+
+
+def run_with_stderr_on_a_terminal(w, args, delay_ms):
+    """The program with standard error on a pseudo-terminal and standard output
+    into a file: (status, what the terminal got)."""
+    master, slave = os.openpty()
+    env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", TERM="xterm",
+               VORNA_PROGRESS_DELAY_MS=str(delay_ms))
+    with open(w.file("ulos.txt"), "wb") as out:
+        p = subprocess.Popen(w.command(args), cwd=w.path, env=env, stdin=subprocess.DEVNULL,
+                             stdout=out, stderr=slave)
+    os.close(slave)
+    got = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: the program closed its end
+            break
+        if not chunk:
+            break
+        got += chunk
+    os.close(master)
+    return p.wait(timeout=120), got
+
+
+class Progress(unittest.TestCase):
+    ROWS = 60000
+
+    def setUp(self):
+        self.w = Workdir()
+        self.w.write("suuri.csv", "Jäsenen nimi,Postiosoite\n" +
+                     "".join(f"Jäsen {i},KAUPUNKI\n" for i in range(self.ROWS)))
+
+    def tearDown(self):
+        self.w.__exit__(None, None, None)
+
+    def test_long_work_shows_one_erased_line_on_a_terminal(self):
+        w = self.w
+        for args, what in ((["--import", "suuri.csv", "r", "--name=K"], "Luetaan suuri.csv"),
+                           (["--export", "r", "r.csv"], "Viedään jäseniä"),
+                           (["--list", "r"], "Luetellaan jäseniä")):
+            with self.subTest(args=args):
+                status, got = run_with_stderr_on_a_terminal(w, args, 0)
+                self.assertEqual(status, 0, got)
+                text = got.decode("utf-8")
+                # Drawn over itself with CR, ended by erasing it: nothing is left.
+                self.assertTrue(text.startswith("\r" + what), text[:80])
+                self.assertTrue(text.endswith("\r\x1b[K"), text[-80:])
+                self.assertNotIn("\n", text)
+                self.assertRegex(text, r"\d+ %\)")
+        self.assertTrue(w.read("r.dat").startswith("K\n"))
+        self.assertEqual(w.read("r.dat").count("\n"), self.ROWS + 2)
+
+    def test_nothing_is_shown_for_short_work_or_off_a_terminal(self):
+        w = self.w
+        status, got = run_with_stderr_on_a_terminal(
+            w, ["--import", "suuri.csv", "r", "--name=K"], 60000)
+        self.assertEqual((status, got), (0, b""))
+        # Standard error into a pipe: the import's messages only.
+        env_run = subprocess.run(w.command(["--export", "r", "r.csv"]), cwd=w.path,
+                                 env=dict(os.environ, VORNA_PROGRESS_DELAY_MS="0"),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((env_run.returncode, env_run.stdout, env_run.stderr), (0, b"", b""))
+        env_run = subprocess.run(w.command(["--import", "suuri.csv", "r2", "--name=K"]),
+                                 cwd=w.path, env=dict(os.environ, VORNA_PROGRESS_DELAY_MS="0"),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((env_run.returncode, env_run.stderr), (0, b""))
 
 
 class Usage(unittest.TestCase):

@@ -72,8 +72,8 @@ class ImportInput(unittest.TestCase):
                       + "\nCarlsson Cai,12345,\n")
             status, _, err = run(w, ["--import", "a.csv", "j", "--name=K"])
             self.assertEqual(status, 1)
-            self.assertEqual(err, "a.csv:3: Rivi on yli 65536 tavun pituinen!\n"
-                             "vorna: 1 virhe; rekisteriin ei lisätty mitään.\n")
+            self.assertEqual(err, "a.csv:3: virhe: Rivi on yli 65536 tavun pituinen!\n"
+                             "vorna: 1 virhe rivillä 3; rekisteriin ei lisätty mitään.\n")
             self.assertFalse(w.exists("j.dat"))
 
     @unittest.skipIf(SANITIZED, "the sanitizer's own address space exceeds any small limit")

@@ -296,7 +296,7 @@ class Ids(unittest.TestCase):
             w.write("r.dat", register(["2147483646|Aho Aino" + "|" * 12]))
             w.write("uudet.csv", "Jäsenen nimi\nViimeinen Ville\nLiikaa Lasse\n")
             r = w.run(["--import", "uudet.csv", "r"])
-            self.assertEqual(r.status, 2, r)
+            self.assertEqual(r.status, 1, r)  # the input's fault
             self.assertIn("Jäsennumerot ovat loppuneet! Rekisteriin ei lisätty mitään.", r.text)
             self.assertEqual(w.read("r.dat"), register(["2147483646|Aho Aino" + "|" * 12]))
             # One row still gets the last id.

@@ -44,11 +44,15 @@ std::string vie(const cVorna& r, const cCsvMuoto& muoto) {
 struct Tulos {
   std::vector<std::string> viestit;
   std::vector<std::string> jasenet;
+  std::vector<std::vector<int>> korvattavat;
   long virheita = 0;
   long varoituksia = 0;
+  long virheriveja = 0;
+  std::vector<long> virherivit;
 };
 
-Tulos tuo(const std::string& teksti, const cVorna& rekisteri = Rekisteri().vorna) {
+Tulos tuo(const std::string& teksti, const cVorna& rekisteri = Rekisteri().vorna,
+          const cTuontitapa& tapa = {}) {
   Tulos t;
   std::string kaikki;
   const cTuontiviestit viestit{[](const cTuontiviesti& v, std::string& ulos) {
@@ -58,22 +62,26 @@ Tulos tuo(const std::string& teksti, const cVorna& rekisteri = Rekisteri().vorna
                                  ulos += v.viesti + (v.virhe ? "" : " V") + "\n";
                                },
                                [&](const std::string& s) { kaikki += s; }};
-  cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit);
+  cTuonti tuonti = tuo_csv(teksti, rekisteri, viestit, tapa);
   for (std::size_t p = 0; p < kaikki.size();) {
     const std::size_t lf = kaikki.find('\n', p);
     t.viestit.push_back(kaikki.substr(p, lf - p));
     p = lf + 1;
   }
   for (const auto& pala : tuonti.jasenet) {
-    for (const cJasen& j : pala) t.jasenet.push_back(j.jonoksi());
+    for (const auto& j : pala) t.jasenet.push_back(j->jonoksi());
   }
   EXPECT_EQ(t.jasenet.size(), tuonti.lkm());
+  t.korvattavat = tuonti.korvattavat;
   t.virheita = tuonti.virheita;
   t.varoituksia = tuonti.varoituksia;
+  t.virheriveja = tuonti.virheriveja;
+  t.virherivit = tuonti.virherivit;
   return t;
 }
 
 using Tekstit = std::vector<std::string>;
+using namespace std::string_literals;
 
 TEST(CsvVienti, HeaderOfLabelsThenEveryMemberInTableOrder) {
   Rekisteri r({kKettu, "3|\xC4m\xE4 \xD6rkki||Kuja 1, A|00100||||||25.50||Sanoi \"moi\"|"});
@@ -126,13 +134,12 @@ TEST(CsvTuonti, ValuesAreSetAsTypedAndColumnsFoundByLabel) {
           "\r\n"
           ";;;;;;;\r\n"
           ";;\xC4m\xE4 \xF6rkki;;;;1 000,50;\r\n");
-  EXPECT_EQ(t.viestit,
-            Tekstit{"5 10 \"1 000,50\" Laittomia merkkej\xE4! Talletetaan \"1000.50\". V"});
+  EXPECT_EQ(t.viestit, Tekstit{});  // a number's spaces go without a word
   EXPECT_EQ(t.jasenet, (Tekstit{"|Kettu Ari|131052-308T|Kettukuja 6||KETTULA||||"
                                 "|50.00|25.50|Velkaa Villelle|",
                                 "|\xC4m\xE4 \xD6rkki|||||||||1000.50|||"}));
   EXPECT_EQ(t.virheita, 0);
-  EXPECT_EQ(t.varoituksia, 1);
+  EXPECT_EQ(t.varoituksia, 0);
 }
 
 TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
@@ -142,7 +149,12 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
     Tekstit odotettu;
   } tapaukset[] = {
       {"Aho,13105,,\n", {"2 2 \"13105\" Hetussa päivämäärä väärin!"_l1}},
-      {"Aho,,0010,\n", {"2 4 \"0010\" Postinumerossa täytyy olla 5 numeroa!"_l1}},
+      {"Aho,,0010,\n",
+       {"2 4 \"0010\" Postinumerossa täytyy olla 5 numeroa! Puuttuuko alusta nollia "
+        "(taulukko-ohjelma voi pudottaa ne)?"_l1}},
+      {"Aho,,12a45,\n", {"2 4 \"12a45\" Postinumerossa täytyy olla 5 numeroa!"_l1}},
+      // Never corrected: a typo in the digits would pass as a valid code.
+      {"Aho,120345-123X,,\n", {"2 2 \"120345-123X\" Tarkistusmerkki on väärä (oikea olisi R)!"_l1}},
       {"Aho,131052-308T,,\nBeta,,,\nGamma,131052-308t,,\n",
        {"4 2 \"131052-308T\" On jo rivillä 2!"_l1}},
       {"Aho,,,\xC5\xA0"
@@ -172,21 +184,29 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
 TEST(CsvTuonti, DuplicateIdentityCodesAgainstTheRegister) {
   Rekisteri r({kKettu, "9|Susi Sami|010101-0101|||||||||||"});
   const Tulos t = tuo("Nimi,Hetu\n", r.vorna);  // no such column as "Nimi"
-  EXPECT_EQ(t.viestit, Tekstit{"1 -1 \"Nimi\" Tuntematon sarake!"});
+  EXPECT_EQ(t.viestit, Tekstit{"1 -1 \"Nimi\" Tuntematon sarake! Tunnetut sarakkeet: Tunnus nro, "
+                               "Jäsenen nimi, Hetu, Katuosoite, Postinumero, Postiosoite, "
+                               "Kotipuhelin, Työpuhelin, Autopuhelin, Liittymisvuosi, "
+                               "Jäsenmaksu mk, Maksettu maksu mk, Lisätietoja."_l1});
   // (A literal of Latin-1 text is bound to a string before it is passed on:
   // clang 14 crashes on some conversions of one in an argument.)
-  const std::string teksti = "Jäsenen nimi,Hetu\nAho,131052-308T\nBeta,131052-308A\n"_l1;
+  const std::string teksti =
+      "Jäsenen nimi,Hetu\nAho,131052-308T\nBeta,010101-0101\nGamma,010190\n"_l1;
   const Tulos u = tuo(teksti, r.vorna);
-  EXPECT_EQ(u.viestit,
-            (Tekstit{"2 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1,
-                     "3 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
-                     "3 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1}));
+  EXPECT_EQ(u.viestit, (Tekstit{"2 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1,
+                                "3 2 \"010101-0101\" On jo ennestään jäsenellä #9!"_l1}));
   EXPECT_EQ(u.virheita, 2);
+  EXPECT_EQ(u.virheriveja, 2);
+  EXPECT_EQ(u.virherivit, (std::vector<long>{2, 3}));
 }
 
 TEST(CsvTuonti, HeaderErrorsStopBeforeTheRows) {
-  EXPECT_EQ(tuo("Hetu,Kenk\xE4koko,hetu\nAho,,\n").viestit,
-            (Tekstit{"1 -1 \"Kenk\xE4koko\" Tuntematon sarake!", "1 -1 \"hetu\" Sarake on jo!"}));
+  const Tulos t = tuo("Hetu,Kenk\xE4koko,hetu\nAho,,\n");
+  ASSERT_EQ(t.viestit.size(), 2u);
+  EXPECT_EQ(t.viestit[0].rfind("1 -1 \"Kenk\xE4koko\" Tuntematon sarake! Tunnetut sarakkeet: ", 0),
+            0u);
+  EXPECT_EQ(t.viestit[1], "1 -1 \"hetu\" Sarake on jo!");
+  EXPECT_EQ(t.virherivit, std::vector<long>{1});
   EXPECT_EQ(tuo("").viestit, Tekstit{"1 -1 Tiedostossa ei ole otsikkoriviä!"_l1});
   EXPECT_EQ(tuo("\r\n\r\n").viestit, Tekstit{"1 -1 Tiedostossa ei ole otsikkoriviä!"_l1});
   EXPECT_EQ(tuo("Hetu,\"Nimi\n").viestit,
@@ -197,22 +217,127 @@ TEST(CsvTuonti, WarningsChangeValuesButStopNothing) {
   Rekisteri r({"4|Aho Aino|||||||||||"});
   const std::string teksti =
       "Jäsenen nimi,Hetu,Kotipuhelin,Lisätietoja\n"
-      "aho aino,131052-308A,(09) 123,\"rivi\r\nja | toinen\"\n"
+      "aho aino,131052-308t,(09) 123,\"rivi\r\nja | toinen\"\n"
       "Beta,010190,,\n"
       "Gamma,010190,,\n"_l1;
   const Tulos t = tuo(teksti, r.vorna);
   EXPECT_EQ(
       t.viestit,
       (Tekstit{"2 1 \"Aho Aino\" On jo ennestään jäsenellä #4, lisätään silti. V"_l1,
-               "2 2 \"131052-308A\" Tarkistusmerkki muutettu! Talletetaan \"131052-308T\". V",
                "2 6 \"(09) 123\" Vääriä merkkejä! Talletetaan \"09 123\". V"_l1,
-               "2 12 \"rivi  ja | toinen\" Rivinvaihto tai sarkain muutettu välilyönniksi. V"_l1,
-               "2 12 \"rivi  ja | toinen\" Merkki | muutettu merkiksi /. V",
+               "2 12 \"rivi  ja | toinen\" Rivinvaihto tai sarkain muutettu välilyönniksi. "
+               "Talletetaan \"rivi ja / toinen\". V"_l1,
+               "2 12 \"rivi  ja | toinen\" Merkki | muutettu merkiksi /. Talletetaan \"rivi ja / "
+               "toinen\". V",
                "5 2 \"010190\" On jo rivillä 4, lisätään silti. V"_l1}));
   EXPECT_EQ(t.virheita, 0);
   ASSERT_EQ(t.jasenet.size(), 3u);
   EXPECT_EQ(t.jasenet[0], "|Aho Aino|131052-308T||||09 123||||||rivi ja / toinen|");
   EXPECT_EQ(t.jasenet[2], "|Gamma|010190|||||||||||");
+}
+
+TEST(CsvTuonti, ValuesTheFieldWouldChangeAreErrorsOfTheirRow) {
+  const std::string otsikko = "Jäsenen nimi,Katuosoite,Liittymisvuosi,Jäsenmaksu mk\n"_l1;
+  const std::string pitka(100, 'k');
+  struct Tapaus {
+    std::string rivi;
+    std::string odotettu;  // "" for a row stored without a word
+  } tapaukset[] = {
+      {"Aho,,1.1.2020,", "2 9 \"1.1.2020\" Laittomia merkkejä!"_l1},
+      {"Aho,,99999999999,", "2 9 \"99999999999\" Luku on liian suuri!"},
+      {"Aho,,-5,", "2 9 \"-5\" Laittomia merkkejä!"_l1},
+      {"Aho,,,99999999999999999999", "2 10 \"99999999999999999999\" Rahamäärä on liian suuri!"_l1},
+      {"Aho,,,25.505", "2 10 \"25.505\" Rahamäärässä voi olla enintään kaksi desimaalia!"_l1},
+      {"Aho,,,12.50 mk", "2 10 \"12.50 mk\" Laittomia merkkejä!"_l1},
+      {"Aho,,,1.2.3", "2 10 \"1.2.3\" Luvussa on kaksi pistettä!"_l1},
+      {"Aho," + pitka + ",,",
+       "2 3 \"" + pitka.substr(0, 60) + "...\" Teksti on liian pitkä: kenttään mahtuu 99 merkkiä!"_l1},
+      // What a number may be: spaces, leading zeros, zeros past the cents.
+      {"Aho," + pitka.substr(1) + ",0 1996,\"1 000,500\"", ""},
+      {"Aho,,,.5", ""},
+  };
+  for (const Tapaus& c : tapaukset) {
+    const Tulos t = tuo(otsikko + c.rivi + "\n");
+    EXPECT_EQ(t.viestit, c.odotettu.empty() ? Tekstit{} : Tekstit{c.odotettu}) << c.rivi;
+    EXPECT_EQ(t.virheita, c.odotettu.empty() ? 0 : 1) << c.rivi;
+  }
+  EXPECT_EQ(tuo(otsikko + "Aho,,0 1996,\"1 000,500\"\n").jasenet,
+            Tekstit{"|Aho||||||||1996|1000.50|||"});
+  EXPECT_EQ(tuo(otsikko + "Aho,,,.5\n").jasenet, Tekstit{"|Aho|||||||||0.50|||"});
+}
+
+TEST(CsvTuonti, TheSummaryNamesTheFirstTenErrorLines) {
+  std::string teksti = "Jäsenen nimi,Hetu\nEka,\n"_l1;
+  for (int i = 0; i < 12; ++i) teksti += "Aho,1\nBeta,\n";  // an error every other line
+  teksti += ",2\n";  // two errors on one line
+  const Tulos t = tuo(teksti);
+  EXPECT_EQ(t.virheita, 14);
+  EXPECT_EQ(t.virheriveja, 13);
+  EXPECT_EQ(t.virherivit, (std::vector<long>{3, 5, 7, 9, 11, 13, 15, 17, 19, 21}));
+}
+
+TEST(CsvTuonti, HeadersThatCannotBeReadAsTheyStand) {
+  struct Tapaus {
+    std::string teksti;
+    Tekstit odotettu;
+  } tapaukset[] = {
+      {"Hetu,J\xC3\xA4sen\0en nimi\nAho,\n"s,
+       {"1 -1 \"J\xE4sen\0en nimi\" Otsikossa on ohjausmerkki U+0000!"s}},
+      {"\xFF\xFEH\0e\0t\0u\0\n\0"s, {"1 -1 Tiedosto on UTF-16-muodossa; tallenna se UTF-8-muodossa!"}},
+      {"H\0e\0t\0u\0\n\0"s, {"1 -1 Tiedosto on UTF-16-muodossa; tallenna se UTF-8-muodossa!"}},
+      // UTF-8 with one Latin-1 byte in it: not taken as Latin-1 throughout.
+      {"J\xC3\xA4senen nimi\nAho\nL\xE4hde\n",
+       {"3 -1 Tiedosto ei ole kelvollista UTF-8-tekstiä: tavu 0xE4 ei kuulu mihinkään "
+        "merkkiin, mutta muualla on UTF-8-merkkejä!"_l1}},
+  };
+  for (const Tapaus& c : tapaukset) {
+    const Tulos t = tuo(c.teksti);
+    EXPECT_EQ(t.viestit, c.odotettu) << c.teksti;
+    EXPECT_EQ(t.virheita, 1);
+    EXPECT_TRUE(t.jasenet.empty());
+  }
+  // The money labels of an export in euros, in UTF-8 and in a Windows code page.
+  for (const std::string euro : {"\xE2\x82\xAC", "\x80"}) {
+    const std::string a = euro.size() > 1 ? "\xC3\xA4" : "\xE4";
+    const Tulos t = tuo("J" + a + "senmaksu " + euro + ",Maksettu maksu " + euro +
+                        ",Hetu,Tunnus nro,J" + a + "senen nimi\n5,\"2,5\",,,Eka\n");
+    EXPECT_EQ(t.viestit, Tekstit{});
+    EXPECT_EQ(t.jasenet, Tekstit{"|Eka|||||||||5.00|2.50||"});
+  }
+}
+
+TEST(CsvTuonti, IdsKeptOrMatchedWithMembers) {
+  const std::string otsikko = "Tunnus nro,Jäsenen nimi,Hetu\n"_l1;
+  cTuontitapa pidetaan;
+  pidetaan.tunnukset = true;
+  // Kept ids: in the members, each once, plain positive numbers; a row
+  // without one gets a new id later.
+  const Tulos t = tuo(otsikko + "12,Aho,\n3,Beta,\n,Gamma,\n", Rekisteri().vorna, pidetaan);
+  EXPECT_EQ(t.viestit, Tekstit{});
+  EXPECT_EQ(t.jasenet,
+            (Tekstit{"12|Aho||||||||||||", "3|Beta||||||||||||", "|Gamma||||||||||||"}));
+  EXPECT_TRUE(t.korvattavat.empty());
+  const Tulos v = tuo(otsikko + "12,Aho,\n12,Beta,\nx,Gamma,\n0,Delta,\n", Rekisteri().vorna,
+                      pidetaan);
+  EXPECT_EQ(v.viestit, (Tekstit{"3 0 \"12\" On jo rivillä 2!"_l1, "4 0 \"x\" Laittomia merkkejä!"_l1,
+                                "5 0 \"0\" Jäsennumeron pitää olla positiivinen!"_l1}));
+
+  // An update: a row with an id replaces that member, whose own identity
+  // code is no duplicate; another member's is.
+  Rekisteri r({kKettu, "9|Susi Sami|010101-0101|||||||||||"});
+  cTuontitapa paivitys;
+  paivitys.tunnukset = paivitys.paivitys = true;
+  const Tulos u = tuo(otsikko + "9,Susi Sami,010101-0101\n7,Kettu Ari,131052-308T\n,Uusi,\n",
+                      r.vorna, paivitys);
+  EXPECT_EQ(u.viestit, Tekstit{});
+  EXPECT_EQ(u.korvattavat, (std::vector<std::vector<int>>{{1, 0, -1}}));
+  const Tulos w = tuo(otsikko + "9,Susi Sami,131052-308T\n8,Kuusi,\n9,Susi,\n,Uusi,010101-0101\n",
+                      r.vorna, paivitys);
+  EXPECT_EQ(w.viestit, (Tekstit{"2 2 \"131052-308T\" On jo ennestään jäsenellä #7!"_l1,
+                                "3 0 \"8\" Rekisterissä ei ole jäsentä #8!"_l1,
+                                "4 0 \"9\" On jo rivillä 2!"_l1}));
+  // Member 9 no longer holds 010101-0101 once its row gives another code.
+  EXPECT_EQ(w.virheita, 3);
 }
 
 // A file of many pieces: rows with quoted line ends everywhere, so that some
