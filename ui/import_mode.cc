@@ -286,7 +286,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
           virheet.kirjoita_muunnettu(teksti);
           virheet.laheta_puskuri();
         }};
-    edistyminen.step("Luetaan " + nimi, teksti.teksti().size());
+    edistyminen.step("Luetaan " + nimi + ", tavuja", teksti.teksti().size());
     cTuonti tuonti =
         tuo_csv(teksti.teksti(), rekisteri, viestit, tapa, [&](std::size_t alku, std::size_t loppu) {
           // The last call frees the whole text; the others tell of the rows read.

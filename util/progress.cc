@@ -25,12 +25,13 @@ constexpr milliseconds kRedraw{200};
 
 // "1 234 567": a count with its thousands apart.
 std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t p = digits.size(); p > 3;) {
-    p -= 3;
-    digits.insert(p, " ");
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
   }
-  return digits;
+  return out;
 }
 
 }  // namespace
