@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "register/member_csv.h"
+#include "util/latin1.h"
 #include "util/text.h"
 
 namespace {
@@ -32,6 +33,14 @@ int kentta_otsikosta(std::string_view nimi) {
   const std::vector<std::string>& nimet = kenttien_otsikot();
   for (std::size_t i = 0; i < nimet.size(); ++i) {
     if (vertailumuoto(nimet[i]) == haettu) return static_cast<int>(i);
+  }
+  // Other names a spreadsheet may give a field.
+  static const struct {
+    const char* nimi;
+    int kentta;
+  } kMuutNimet[] = {{"Jäsennumero"_l1, 0}};
+  for (const auto& m : kMuutNimet) {
+    if (vertailumuoto(m.nimi) == haettu) return m.kentta;
   }
   return -1;
 }

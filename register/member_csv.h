@@ -17,7 +17,8 @@
 // The labels of the fields, by index.
 const std::vector<std::string>& kenttien_otsikot();
 // The field whose label is nimi (Latin-1), letter case and surrounding
-// spaces ignored; -1 when no field has that label.
+// spaces ignored ("Jäsennumero" also names the id); -1 when no field has
+// that label.
 int kentta_otsikosta(std::string_view nimi);
 
 // --- Export ---

@@ -166,6 +166,20 @@ TEST(Jasen, ByIndexOperations) {
   EXPECT_EQ(j.kentan_jono(1), "Kettu Ari");
 }
 
+TEST(Jasen, FieldTextsInPlaceAreTheFieldsTexts) {
+  // Every field of its own text, so that a field read in another's place shows.
+  const cJasen j = luettu(
+      "7|Kettu Ari|131052-308T|Kettukuja 6|12345|KETTULA|12-1234|+358 40|09-1|1996|50.25|"
+      "30.00|Velkaa|");
+  char puskuri[20];
+  for (int i = 0; i < j.kenttia(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(j.kentan_teksti(i, puskuri), j.kentan_jono(i));
+  }
+  EXPECT_EQ(j.kentan_teksti(13, puskuri), "");
+  EXPECT_EQ(cJasen().kentan_teksti(9, puskuri), "");  // the empty number
+}
+
 TEST(Jasen, CopyKeepsValuesAssignmentRechecksThem) {
   cJasen a = luettu(ESIMERKKI);
   a.tunnus_nro.aseta_arvo(-5);  // a value no text could give

@@ -120,6 +120,7 @@ TEST(CsvOtsikot, LabelsMatchWithoutCaseAndOuterSpaces) {
   EXPECT_EQ(kentta_otsikosta("Tunnus nro"), 0);
   EXPECT_EQ(kentta_otsikosta("  J\xC4SENEN NIMI "), 1);
   EXPECT_EQ(kentta_otsikosta("lis\xE4tietoja"), 12);
+  EXPECT_EQ(kentta_otsikosta(" j\xC4SENNUMERO"), 0);
   EXPECT_EQ(kentta_otsikosta("Nimi"), -1);
   EXPECT_EQ(kentta_otsikosta(""), -1);
 }
