@@ -83,10 +83,12 @@ int vie_rekisteri(int argc, char* argv[]) {
 
   cVorna rekisteri;
   const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[0]);
+  // The run's time counts from here: loading a large register is part of
+  // the wait (the line is drawn only once the work itself tells of itself).
+  progress::Line edistyminen;
   if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
   try {
     // The progress goes beside a file, never into a terminal's listing.
-    progress::Line edistyminen;
     const bool tiedostoon = rivi.nimet().size() == 2 || ::isatty(STDOUT_FILENO) != 1;
     if (tiedostoon) {
       edistyminen.step("Viedään jäseniä"_l1, static_cast<std::size_t>(rekisteri.jasenet().anna_lkm()));

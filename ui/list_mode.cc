@@ -89,6 +89,9 @@ int luettele_rekisteri(int argc, char* argv[]) {
   }
 
   cVorna rekisteri;
+  // The run's time counts from here: loading a large register is part of
+  // the wait (the line is drawn only once the work itself tells of itself).
+  progress::Line edistyminen;
   if (const int tila = lataa_rekisteri(rekisteri, rekisterin_tiedosto(rivi.nimet()[0])))
     return tila;
   try {
@@ -107,7 +110,6 @@ int luettele_rekisteri(int argc, char* argv[]) {
     cPaatekirjoitin tuloste(STDOUT_FILENO);
     // The progress goes beside a listing into a file, never into a
     // terminal's.
-    progress::Line edistyminen;
     const bool tiedostoon = ::isatty(STDOUT_FILENO) != 1;
     if (tiedostoon) edistyminen.step("Luetellaan jäseniä"_l1, jarjestys.size());
     const bool kirjoitettu = kirjoita_jasenet(
