@@ -4,8 +4,11 @@
 // postal codes, phones, years and fees, some fields empty. Texts are
 // Latin-1 and already in the form the field kinds store, so a register
 // loaded and saved again is byte for byte the same.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "util/latin1.h"
@@ -163,6 +166,25 @@ inline bool write_register(const std::string& path, std::uint64_t n) {
     return false;
   }
   return std::fclose(f) == 0;
+}
+
+// The folder the benchmarks keep their files in: $VORNA_BENCH_DIR, or /tmp
+// when it is unset or empty.
+inline std::string bench_dir() {
+  const char* d = std::getenv("VORNA_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
+// The path of the register file of n members in bench_dir(), written on
+// first use; ends the program when the file cannot be written.
+inline std::string register_file(long n) {
+  std::string path = bench_dir() + "/register_" + std::to_string(n) + ".dat";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && !write_register(path, static_cast<std::uint64_t>(n))) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
 }
 
 }  // namespace bench_register

@@ -26,21 +26,8 @@ namespace {
 constexpr long kRecords = 100000;
 const journal::Identity kIdentity{10500000, 1766671320000000000, 1};
 
-std::string bench_dir() {
-  const char* d = std::getenv("VORNA_BENCH_DIR");
-  return d && *d ? d : "/tmp";
-}
-
-// The register file of n members, generated on first use.
-std::string register_file(long n) {
-  std::string path = bench_dir() + "/register_" + std::to_string(n) + ".dat";
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && !bench_register::write_register(path, n)) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-  return path;
-}
+using bench_register::bench_dir;
+using bench_register::register_file;
 
 // A journal of n added members, written at once (the records are those the
 // writer makes, without a wait after each).

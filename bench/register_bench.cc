@@ -15,21 +15,8 @@
 
 namespace {
 
-std::string bench_dir() {
-  const char* d = std::getenv("VORNA_BENCH_DIR");
-  return d && *d ? d : "/tmp";
-}
-
-// The register file of n members, generated on first use.
-std::string register_file(long n) {
-  std::string path = bench_dir() + "/register_" + std::to_string(n) + ".dat";
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && !bench_register::write_register(path, n)) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-  return path;
-}
+using bench_register::bench_dir;
+using bench_register::register_file;
 
 void Load(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
