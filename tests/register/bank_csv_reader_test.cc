@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "model/reference.h"
+#include "tests/register/bank_reader_fixture.h"
 
 namespace {
 
-struct Luettu {
-  cLuentatulos tulos;
-  std::vector<cPankkimaksu> maksut;
-};
-
-Luettu lue(const std::string& t) {
-  Luettu l;
-  l.tulos = lue_pankki_csv(t, [&](const cPankkimaksu& m) { l.maksut.push_back(m); });
-  return l;
-}
+Luettu lue(const std::string& t) { return lue_pankkiteksti_lukijalla(lue_pankki_csv, t); }
 
 TEST(PankkiCsv, ReadsEitherLabelsSeparatorAndCharacterSet) {
   struct Tapaus {

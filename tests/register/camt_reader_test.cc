@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/register/bank_reader_fixture.h"
+
 namespace {
 
-struct Luettu {
-  cLuentatulos tulos;
-  std::vector<cPankkimaksu> maksut;
-};
-
-Luettu lue(const std::string& t) {
-  Luettu l;
-  l.tulos = lue_camt(t, [&](const cPankkimaksu& m) { l.maksut.push_back(m); });
-  return l;
-}
+Luettu lue(const std::string& t) { return lue_pankkiteksti_lukijalla(lue_camt, t); }
 
 std::string dokumentti(const std::string& laji, const std::string& versio, const std::string& sisus) {
   const bool stmt = laji == "053";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/register/bank_reader_fixture.h"
+
 namespace {
 
 std::string rivi90(std::string r) {
@@ -29,16 +31,7 @@ std::string tiedosto(const std::vector<std::string>& rivit, const char* loppu = 
   return t;
 }
 
-struct Luettu {
-  cLuentatulos tulos;
-  std::vector<cPankkimaksu> maksut;
-};
-
-Luettu lue(const std::string& t) {
-  Luettu l;
-  l.tulos = lue_ktl(t, [&](const cPankkimaksu& m) { l.maksut.push_back(m); });
-  return l;
-}
+Luettu lue(const std::string& t) { return lue_pankkiteksti_lukijalla(lue_ktl, t); }
 
 TEST(Ktl, ReadsTheConstructedFile) {
   const Luettu l = lue(tiedosto({kOtsake, kMaksu1, kMaksu2, kMaksu3, kSumma}));
