@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sample_letter.h"
 #include "ui/fee_letters.h"
 #include "util/latin1.h"
 
 namespace {
 // A letter for member i: its own name, address, reference and sum.
 cMaksukirje kirje(int i) {
-  cMaksukirje k;
-  k.kerho = "Vornan Kettulan kerho ry"_l1;
-  k.saaja = "Kettulan kerho ry"_l1;
-  k.iban = "FI2112345600000785";
-  k.bic = "NDEAFIHH";
+  cMaksukirje k = kettulan_kirje("FI2112345600000785");
   // The base 2026000 + i with its 7-3-1 check digit.
   const std::string perusosa = std::to_string(2026000 + i);
   int summa = 0;
@@ -31,13 +28,9 @@ cMaksukirje kirje(int i) {
     summa += (perusosa[perusosa.size() - 1 - j] - '0') * painot[j % 3];
   k.viite = perusosa + std::to_string((10 - summa % 10) % 10);
   k.summa_sentit = 2500 + i % 1000;
-  k.vuosi = 2026;
-  k.erapaiva = {31, 3, 2026};
-  k.paivays = {1, 3, 2026};
   k.nimi = "Jäsen Äijä "_l1 + std::to_string(i);
   k.katuosoite = "Kettukuja " + std::to_string(i % 200 + 1);
   k.postinumero = std::to_string(10000 + i % 90000);
-  k.postitoimipaikka = "KETTULA";
   return k;
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/support/sample_letter.h"
 #include "ui/address_labels.h"
 #include "ui/fee_letters.h"
 #include "util/encoding.h"
@@ -14,22 +15,14 @@
 
 namespace {
 cMaksukirje esimerkki(bool muistutus) {
-  cMaksukirje k;
-  k.kerho = "Vornan Kettulan kerho ry"_l1;
-  k.saaja = "Kettulan kerho ry"_l1;
-  k.iban = "FI7944052020036082";
-  k.bic = "NDEAFIHH";
+  cMaksukirje k = kettulan_kirje("FI7944052020036082");
   k.viite = "868516259619897";
   k.rf_viite = "";
   k.summa_sentit = 488315;
   k.maksamatta_sentit = 238315;
-  k.vuosi = 2026;
-  k.erapaiva = {31, 3, 2026};
-  k.paivays = {1, 3, 2026};
   k.nimi = "Kettu Äijä"_l1;
   k.katuosoite = "Kettukuja 6 B 12"_l1;
   k.postinumero = "12345";
-  k.postitoimipaikka = "KETTULA";
   k.muistutus = muistutus;
   return k;
 }
