@@ -77,6 +77,16 @@ void PrintTo(const Expected& e, std::ostream* os) {
   *os << static_cast<int>(e.kind) << ' ' << e.id << " '" << e.text << "'";
 }
 
+// Checks that the journal name holds the fixture's changes followed by
+// last, with no record dropped.
+void expect_changes_then(const std::string& name, const Expected& last) {
+  journal::Drops drops;
+  std::vector<Expected> expected = kChanges;
+  expected.push_back(last);
+  EXPECT_EQ(read_changes(name, &drops), expected);
+  EXPECT_EQ(drops.total(), 0);
+}
+
 off_t file_size(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 ? st.st_size : -1;
@@ -306,11 +316,7 @@ TEST_F(JournalTest, FailedWriteLeavesNoHalfRecordBehindTheNext) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  journal::Drops drops;
-  std::vector<Expected> expected = kChanges;
-  expected.push_back({Kind::kDeleted, 9, ""});
-  EXPECT_EQ(read_changes(name_, &drops), expected);
-  EXPECT_EQ(drops.total(), 0);
+  expect_changes_then(name_, {Kind::kDeleted, 9, ""});
 }
 
 TEST_F(JournalTest, RefusedAppendsChangeNothing) {
@@ -337,11 +343,7 @@ TEST_F(JournalTest, ResumeCutsTheTornTailAndGoesOn) {
   ASSERT_EQ(w.resume(name_, kRegister), 0);
   EXPECT_EQ(w.length(), bytes_.size());
   ASSERT_EQ(w.delete_member(2), 0);
-  journal::Drops drops;
-  std::vector<Expected> expected = kChanges;
-  expected.push_back({Kind::kDeleted, 2, ""});
-  EXPECT_EQ(read_changes(name_, &drops), expected);
-  EXPECT_EQ(drops.total(), 0);
+  expect_changes_then(name_, {Kind::kDeleted, 2, ""});
 }
 
 TEST_F(JournalTest, KeptAsideUnderANewDatedNameOnlyTheOwnerReads) {
