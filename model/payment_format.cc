@@ -9,19 +9,6 @@
 
 namespace {
 constexpr std::string_view NBSP = "\xC2\xA0";
-
-// teksti in groups of koko characters separated by one space, the first
-// group the short one when oikealta (counted from the right).
-std::string ryhmina(std::string_view teksti, std::size_t koko, bool oikealta) {
-  std::string ulos;
-  const std::size_t alku = oikealta ? teksti.size() % koko : 0;
-  for (std::size_t i = 0; i < teksti.size(); ++i) {
-    if (i > 0 && (i + koko - alku) % koko == 0) ulos += ' ';
-    ulos += teksti[i];
-  }
-  return ulos;
-}
-
 }  // namespace
 
 std::string ilman_valeja(std::string_view teksti) {
@@ -34,19 +21,6 @@ std::string ilman_valeja(std::string_view teksti) {
 bool on_rf_viite(std::string_view viite) {
   return viite.size() >= 2 && std::toupper(static_cast<unsigned char>(viite[0])) == 'R' &&
          std::toupper(static_cast<unsigned char>(viite[1])) == 'F';
-}
-
-std::string iban_ryhmiteltyna(std::string_view iban) {
-  return ryhmina(ilman_valeja(iban), 4, false);
-}
-
-std::string viite_ryhmiteltyna(std::string_view viite) {
-  const std::string s = ilman_valeja(viite);
-  if (on_rf_viite(s)) return ryhmina(s, 4, false);
-  // Leading zeros are not printed.
-  const std::size_t eka = s.find_first_not_of('0');
-  return ryhmina(eka == std::string::npos ? std::string_view("0") : std::string_view(s).substr(eka),
-                 5, true);
 }
 
 std::string euroina(std::int64_t sentit) {

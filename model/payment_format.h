@@ -1,7 +1,6 @@
 #pragma once
-// The printed forms of payment details on fee letters: the account grouped
-// by four, the reference grouped by five (an RF reference by four), euros
-// with the decimal comma; and program texts as UTF-8 for the PDF pages and
+// The printed forms of payment details on fee letters (accounts and
+// references are grouped by model/reference.h): euros with the decimal comma; and program texts as UTF-8 for the PDF pages and
 // the payment QR code.
 #include <cstdint>
 #include <string>
@@ -15,12 +14,6 @@ std::string ilman_valeja(std::string_view teksti);
 // True when viite (machine form) begins with "RF" in either case.
 bool on_rf_viite(std::string_view viite);
 
-// An account in groups of four from the left: "FI79 4405 2020 0360 82".
-std::string iban_ryhmiteltyna(std::string_view iban);
-// A reference in its printed form: a national reference in groups of five
-// counted from the right ("12 34561"), an RF reference in groups of four
-// from the left ("RF09 8685 1625 9619 897").
-std::string viite_ryhmiteltyna(std::string_view viite);
 // Cents as euros with the decimal comma and a no-break space (U+00A0, in
 // UTF-8) between groups of thousands: 488315 -> "4 883,15". Negative sums
 // get a leading '-'.

@@ -93,7 +93,11 @@ std::optional<std::int64_t> viitteen_jasen(std::string_view viite) {
 }
 
 std::string viite_ryhmiin(std::string_view viite) {
-  const std::string v = viite_koneelle(viite);
+  const std::string tiivista = tiivis(viite);
+  if (tiivista.size() >= 2 && tiivista[0] == 'R' && tiivista[1] == 'F')
+    return ryhmiin_vasemmalta(tiivista, 4);
+  std::string v = viite_koneelle(viite);
+  if (v.empty() && !viite.empty()) v = "0";
   std::string t;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (i && (v.size() - i) % 5 == 0) t += ' ';

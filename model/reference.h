@@ -26,7 +26,9 @@ bool viite_kelpaa(std::string_view viite);
 // The member id a valid national reference was made from; nothing for an
 // invalid reference or one whose base is not above 1000.
 std::optional<std::int64_t> viitteen_jasen(std::string_view viite);
-// The reference printed in groups of five from the right ("12 34561").
+// The reference printed: a national one in groups of five from the right
+// without its leading zeros ("12 34561"), an RF one in groups of four from
+// the left ("RF09 8685 1625 9619 897").
 std::string viite_ryhmiin(std::string_view viite);
 
 // The RF creditor reference of a body (a national reference): "RF" + two

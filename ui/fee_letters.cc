@@ -4,6 +4,7 @@
 #include "model/bank_barcode.h"
 #include "model/epc_qr.h"
 #include "model/payment_format.h"
+#include "model/reference.h"
 #include "ui/letter_template.h"
 #include "ui/pdf_codes.h"
 #include "ui/pdf_page.h"
@@ -75,7 +76,7 @@ std::string leipateksti(const cMaksukirje& k, std::string& virhe) {
       {"maksamatta", euroina(k.maksamatta_sentit)},
       {"maksettava", euroina(maksettava(k))},
       {"erapaiva", paivana(k.erapaiva)},
-      {"viite", sitoen(viite_ryhmiteltyna(viite(k)))},
+      {"viite", sitoen(viite_ryhmiin(viite(k)))},
       {"saaja", utf8_tekstina(k.saaja)},
       {"pvm", paivana(k.paivays)},
   };
@@ -96,10 +97,10 @@ bool maksulaatikko(const pdf::Document& doc, const cMaksukirje& k, std::size_t i
   cairo_t* cr = doc.cr();
   const cMaksurivi rivit[] = {
       {"Saaja", utf8_tekstina(k.saaja)},
-      {"Saajan tilinumero (IBAN)", iban_ryhmiteltyna(k.iban)},
+      {"Saajan tilinumero (IBAN)", iban_ryhmiin(k.iban)},
       {"BIC", ilman_valeja(k.bic)},
       {"Maksaja", utf8_tekstina(k.nimi)},
-      {k.rf_viite.empty() ? "Viitenumero" : "Viite (RF)", viite_ryhmiteltyna(viite(k))},
+      {k.rf_viite.empty() ? "Viitenumero" : "Viite (RF)", viite_ryhmiin(viite(k))},
       {"Eräpäivä", paivana(k.erapaiva)},
       {"Euro", euroina(maksettava(k))},
   };

@@ -7,27 +7,6 @@
 
 namespace {
 
-TEST(PaymentFormatTest, AccountsAndReferencesInGroups) {
-  const struct {
-    const char* sisaan;
-    const char* iban;
-    const char* viite;
-  } CASES[] = {
-      {"1234561", "1234 561", "12 34561"},
-      {"00000000000001234561", "0000 0000 0000 0123 4561", "12 34561"},
-      {"10100", "1010 0", "10100"},
-      {"20260040", "2026 0040", "202 60040"},
-      {"868516259619897", "8685 1625 9619 897", "86851 62596 19897"},
-      {"RF09868516259619897", "RF09 8685 1625 9619 897", "RF09 8685 1625 9619 897"},
-      {"rf68 10100", "RF68 1010 0", "RF68 1010 0"},
-  };
-  for (const auto& c : CASES) {
-    EXPECT_EQ(iban_ryhmiteltyna(c.sisaan), c.iban) << c.sisaan;
-    EXPECT_EQ(viite_ryhmiteltyna(c.sisaan), c.viite) << c.sisaan;
-  }
-  EXPECT_EQ(iban_ryhmiteltyna("fi79 44052020036082"), "FI79 4405 2020 0360 82");
-}
-
 TEST(PaymentFormatTest, EurosDatesAndUtf8) {
   const struct {
     std::int64_t sentit;

@@ -27,6 +27,27 @@ TEST(Viite, CheckDigitsOfKnownReferences) {
   EXPECT_EQ(viitteen_tarkiste("12a"), -1);
 }
 
+TEST(Viite, AccountsAndReferencesPrintedInGroups) {
+  const struct {
+    const char* sisaan;
+    const char* iban;
+    const char* viite;
+  } CASES[] = {
+      {"1234561", "1234 561", "12 34561"},
+      {"00000000000001234561", "0000 0000 0000 0123 4561", "12 34561"},
+      {"10100", "1010 0", "10100"},
+      {"20260040", "2026 0040", "202 60040"},
+      {"868516259619897", "8685 1625 9619 897", "86851 62596 19897"},
+      {"RF09868516259619897", "RF09 8685 1625 9619 897", "RF09 8685 1625 9619 897"},
+      {"rf68 10100", "RF68 1010 0", "RF68 1010 0"},
+  };
+  for (const auto& c : CASES) {
+    EXPECT_EQ(iban_ryhmiin(c.sisaan), c.iban) << c.sisaan;
+    EXPECT_EQ(viite_ryhmiin(c.sisaan), c.viite) << c.sisaan;
+  }
+  EXPECT_EQ(iban_ryhmiin("fi79 44052020036082"), "FI79 4405 2020 0360 82");
+}
+
 TEST(Viite, RealReferencesValidateAndKnownBadOnesDoNot) {
   for (const char* v : {"9544208", "9597349", "9582095", "9580521", "9579095", "7009017", "1110012",
                         "32094", "1114018", "00000000000000001232", "12 34561"})
