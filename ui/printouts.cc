@@ -1,5 +1,4 @@
-// Commands 3, 5 and ?: the register listing, the fee update that does not
-// work yet, and the help browser.
+// Commands 3 and ?: the register listing and the help browser.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,12 +42,6 @@ void cNaytto::tulosteet(char nappain) {
       });
   viiva(VIIVAN_PITUUS, '-');
   paina_jotakin();
-}
-
-// Command 5: the membership-fee update; it only says it does not work yet.
-void cNaytto::paivita_maksuja(char nappain) {
-  otsikko(nappain, "Päivitä jäsenmaksuja"_l1);
-  ei_toimi_viela();
 }
 
 // Command ?: the help browser, from the contents page on.

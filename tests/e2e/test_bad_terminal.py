@@ -168,6 +168,7 @@ class SilentTerminalTest(unittest.TestCase):
             keys += [b"\x1b[D", b"\x1b[D", b"\x7f", "Å".encode(), b"\x1b[F", b"\x1b[H", b"\x1b[C"]
             keys += [(80, 25), b"\r"] + [c.encode() for c in "150370-458X"] + [b"\r"]
             keys += [b"\r", b".", b"\r", b"K", b"q", b"\r", b"5", b"E", b"3", b"E"]
+            keys += [b"\x7f", b"\x7f", b"\x7f", b"q", b"\r"]
             times = []
             for key in keys:
                 if isinstance(key, tuple):

@@ -185,18 +185,18 @@ class Printouts(unittest.TestCase):
                 + RULE + "Paina jotakin!\n", r.text)
             self.assertFalse(w.exists("j.bak"))
 
-    def test_fee_update_does_nothing(self):
+    def test_fee_command_cancelled_at_its_first_question_changes_nothing(self):
         with Workdir() as w:
             before = register(["1|Aho Into" + EMPTY])
             w.write("j.dat", before)
-            r = w.run(["j"], "5x0")
+            r = w.run(["j"], "5q\n0")
             self.assertEqual(r.status, 0, r)
-            self.assertIn("\n5. Päivitä jäsenmaksuja\n=======================\n\n"
-                          "Ei toimi vielä! \nPaina jotakin!\n", r.text)
-            self.assertIn("Ei toimi vielä! ".encode(), r.raw)
+            self.assertIn("\n5. Päivitä jäsenmaksuja\n=======================\n\n", r.text)
+            self.assertIn("Maksun saaja", r.text)
             self.assertNotIn("Tiedot talletettu", r.text)
             self.assertEqual(w.read("j.dat"), before)
             self.assertFalse(w.exists("j.bak"))
+            self.assertFalse(w.exists("j.maksut"))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// Commands 3, 5 and ?, over the in-memory console.
+// Commands 3 and ?, over the in-memory console.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,20 +39,6 @@ TEST_F(TulosteTesti, MembersAreListedInTableOrderWithAnEmptyLineAfterEach) {
       VIIVA + "Paina jotakin!\n";
   ASSERT_GE(s.size(), odotettu.size());
   EXPECT_EQ(s.substr(s.size() - odotettu.size()), odotettu);
-}
-
-TEST_F(TulosteTesti, FeeUpdateOnlySaysItDoesNotWorkYet) {
-  lisaa("1|Aho Into||||||||||||");
-  vorna.tiedosto().talleta();
-  con->add_keys("x");
-  naytto->paivita_maksuja('5');
-  EXPECT_EQ(jaljella(), 0u);
-  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 0);
-  EXPECT_EQ(vorna.jasenet().anna_lkm(), 1);
-  // The console gets the DOS code page: ä is 0x84.
-  EXPECT_EQ(con->output(),
-            "\n\n\n\n5. P\x84ivit\x84 j\x84senmaksuja\n=======================\n\n"
-            "Ei toimi viel\x84! \nPaina jotakin!\n");
 }
 
 TEST_F(TulosteTesti, HelpCommandShowsTheContentsThenAsksForATopic) {

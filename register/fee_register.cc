@@ -1,0 +1,347 @@
+// The fee ledger beside the register and the fee command's operations.
+#include "register/fee_register.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "model/money.h"
+#include "model/reference.h"
+#include "util/error_texts.h"
+#include "util/file_contents.h"
+#include "util/latin1.h"
+#include "util/safe_file.h"
+#include "util/string_functions.h"
+
+namespace {
+
+constexpr const char* KIRJAN_TARKENNE = ".maksut";
+constexpr const char* KIRJAN_VARMUUSKOPIO = ".bak";
+
+std::int64_t senteiksi(double arvo) {
+  if (arvo == TYHJA_ARVO) return 0;
+  return static_cast<std::int64_t>(std::llround(arvo * 100.0));
+}
+
+// Each member id's table index.
+class cTunnushakemisto {
+ public:
+  explicit cTunnushakemisto(const cVorna& jasenet) {
+    indeksit_.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
+    for (int i = 0; i < jasenet.anna_lkm(); ++i)
+      indeksit_.emplace(jasenet.anna(i).tunnus_nro.arvo(), i);
+  }
+  // The index of the member jasen, -1 for none.
+  int indeksi(std::int64_t jasen) const {
+    const auto l = indeksit_.find(jasen);
+    return l == indeksit_.end() ? -1 : l->second;
+  }
+
+ private:
+  std::unordered_map<std::int64_t, int> indeksit_;
+};
+
+// Each member's current-year sum in the ledger: payments less history.
+std::unordered_map<std::int64_t, std::int64_t> kirjan_summat(const cMaksukirja& kirja) {
+  std::unordered_map<std::int64_t, std::int64_t> summat;
+  for (const cKirjattuMaksu& m : kirja.maksut) summat[m.jasen] += m.senttia;
+  for (const cVuodenMaksu& h : kirja.historia) summat[h.jasen] -= h.maksettu;
+  return summat;
+}
+
+void aseta_senteiksi(cDoubleKentta& kentta, std::int64_t senttia) {
+  kentta.aseta_arvo(static_cast<double>(senttia) / 100.0);
+}
+
+}  // namespace
+
+std::string maksukirjan_tiedosto(const std::string& rekisteri) {
+  std::string nimi = rekisteri;
+  return vaihda_tarkenne(nimi, KIRJAN_TARKENNE);
+}
+
+std::int64_t jasenmaksu_senttia(const cJasen& jasen) { return senteiksi(jasen.jasenmaksu.arvo()); }
+std::int64_t maksettu_senttia(const cJasen& jasen) { return senteiksi(jasen.maksettu.arvo()); }
+
+std::string cMaksut::lataa(const std::string& rekisteri, const cVorna& jasenet) {
+  const auto koukku = kirjauskoukku;
+  *this = cMaksut();
+  kirjauskoukku = koukku;
+  tiedosto_ = maksukirjan_tiedosto(rekisteri);
+  if (::access(tiedosto_.c_str(), F_OK) != 0) return "";
+  const cTiedostonSisalto sisalto(tiedosto_);
+  cMaksukirjanVirhe virhe;
+  std::optional<cMaksukirja> kirja;
+  if (sisalto.ok()) kirja = lue_maksukirja(sisalto.teksti(), &virhe);
+  if (!kirja) {
+    vain_luku_ = true;
+    const std::string syy = sisalto.ok()
+                                ? "rivi " + std::to_string(virhe.rivi) + ": " + virhe.syy
+                                : std::string("ei voi lukea");
+    return "Maksutiedosto " + tiedosto_ + " on vioittunut (" + syy +
+           "); maksuja ei voi muuttaa";
+  }
+  kirja_ = std::move(*kirja);
+  kaytossa_ = true;
+  const auto summat = kirjan_summat(kirja_);
+  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
+    const cJasen& j = jasenet.anna(i);
+    const auto s = summat.find(j.tunnus_nro.arvo());
+    const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
+    if (kirjassa != maksettu_senttia(j)) eroavat_.push_back(j.tunnus_nro.arvo());
+  }
+  return "";
+}
+
+void cMaksut::lisaa(const cKirjattuMaksu& maksu) {
+  kirja_.maksut.push_back(maksu);
+  muutettu_ = true;
+  if (kirjauskoukku) kirjauskoukku(maksu);
+}
+
+void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, const cVorna& jasenet,
+                              int paiva) {
+  if (vain_luku_) return;
+  if (!kaytossa_) {
+    for (int i = 0; i < jasenet.anna_lkm(); ++i) {
+      const cJasen& j = jasenet.anna(i);
+      const std::int64_t maksettu = maksettu_senttia(j);
+      if (maksettu != 0) lisaa({j.tunnus_nro.arvo(), maksettu, paiva, cMaksunLaji::KORJAUS, "", 0});
+    }
+  }
+  kirja_.asetukset = asetukset;
+  kaytossa_ = true;
+  muutettu_ = true;
+}
+
+std::string cMaksut::talleta() {
+  if (!muutettu_ || vain_luku_ || !kaytossa_) return "";
+  const std::string kohde = safe_file::resolve(tiedosto_);
+  const std::string varmuuskopio = kohde + KIRJAN_VARMUUSKOPIO;
+  if (::access(kohde.c_str(), F_OK) == 0) {
+    ::unlink(varmuuskopio.c_str());
+    ::link(kohde.c_str(), varmuuskopio.c_str());
+  }
+  safe_file::Replacement uusi(kohde);
+  if (uusi.ok()) uusi.write(maksukirja_tekstiksi(kirja_));
+  if (!uusi.ok() || !uusi.commit())
+    return "Maksutiedostoa " + tiedosto_ + " ei voi kirjoittaa! (" +
+           virheen_syy(uusi.error(), cToimi::kKirjoitus) + ")";
+  muutettu_ = false;
+  return "";
+}
+
+std::string cMaksut::kirjaa(cVorna& jasenet, int i, const cKirjattuMaksu& maksu) {
+  if (vain_luku_) return "Maksutiedosto on vioittunut: maksuja ei voi kirjata!";
+  if (i < 0 || i >= jasenet.anna_lkm()) return "Laiton indeksi!";
+  cJasen jasen(jasenet.anna(i));
+  aseta_senteiksi(jasen.maksettu, maksettu_senttia(jasen) + maksu.senttia);
+  const std::string virhe = jasenet.korvaa(i, jasen);
+  if (!virhe.empty()) return virhe;
+  cKirjattuMaksu m = maksu;
+  m.jasen = jasen.tunnus_nro.arvo();
+  lisaa(m);
+  return "";
+}
+
+void cMaksut::korjaus(std::int64_t jasen, std::int64_t ennen, std::int64_t jalkeen, int paiva) {
+  if (!kaytossa_ || vain_luku_ || ennen == jalkeen) return;
+  lisaa({jasen, jalkeen - ennen, paiva, cMaksunLaji::KORJAUS, "", 0});
+}
+
+std::string cMaksut::uusi_kausi(cVorna& jasenet, const std::vector<int>& kenelle, int vuosi,
+                                std::int64_t maksu) {
+  if (vain_luku_) return "Maksutiedosto on vioittunut: maksuja ei voi muuttaa!";
+  const int paattyva = kirja_.asetukset.vuosi;
+  const auto summat = kirjan_summat(kirja_);
+  for (int i : kenelle) {
+    cJasen jasen(jasenet.anna(i));
+    const std::int64_t id = jasen.tunnus_nro.arvo();
+    const std::int64_t maksettu = maksettu_senttia(jasen);
+    // A ledger out of step with the field is first put right.
+    const auto s = summat.find(id);
+    const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
+    if (kirjassa != maksettu) lisaa({id, maksettu - kirjassa, 0, cMaksunLaji::KORJAUS, "", 0});
+    kirja_.historia.push_back({paattyva, id, jasenmaksu_senttia(jasen), maksettu});
+    aseta_senteiksi(jasen.jasenmaksu, maksu);
+    aseta_senteiksi(jasen.maksettu, 0);
+    const std::string virhe = jasenet.korvaa(i, jasen);
+    if (!virhe.empty()) return virhe;
+  }
+  kirja_.asetukset.vuosi = vuosi;
+  muutettu_ = true;
+  eroavat_.clear();
+  return "";
+}
+
+std::vector<int> maksamattomat(const cVorna& jasenet) {
+  cPermutaatio nimen_mukaan;
+  jasenet.etsi(nimen_mukaan, 1, "*");
+  std::vector<int> velalliset;
+  for (int i : nimen_mukaan) {
+    const cJasen& j = jasenet.anna(i);
+    if (maksettu_senttia(j) < jasenmaksu_senttia(j)) velalliset.push_back(i);
+  }
+  return velalliset;
+}
+
+namespace {
+
+void laske(cMaksuyhteenveto& y, std::int64_t maksu, std::int64_t maksettu) {
+  ++y.jasenia;
+  y.maksut += maksu;
+  y.maksettu += maksettu;
+  if (maksettu < maksu) y.maksamatta += maksu - maksettu;
+  if (maksu <= 0) return;
+  if (maksettu >= maksu)
+    ++y.kokonaan;
+  else if (maksettu > 0)
+    ++y.osittain;
+  else
+    ++y.ei_mitaan;
+}
+
+}  // namespace
+
+cMaksuyhteenveto maksuyhteenveto(const cVorna& jasenet) {
+  cMaksuyhteenveto y;
+  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
+    const cJasen& j = jasenet.anna(i);
+    laske(y, jasenmaksu_senttia(j), maksettu_senttia(j));
+  }
+  return y;
+}
+
+std::vector<std::pair<int, cMaksuyhteenveto>> aiemmat_vuodet(const cMaksukirja& kirja) {
+  std::vector<std::pair<int, cMaksuyhteenveto>> vuodet;
+  for (const cVuodenMaksu& h : kirja.historia) {
+    auto v = vuodet.begin();
+    while (v != vuodet.end() && v->first < h.vuosi) ++v;
+    if (v == vuodet.end() || v->first != h.vuosi) v = vuodet.insert(v, {h.vuosi, {}});
+    laske(v->second, h.maksu, h.maksettu);
+  }
+  return vuodet;
+}
+
+namespace {
+
+// Why a payment of the class is listed; null for the classes only counted.
+const char* huomion_syy(cMaksunLuokka luokka) {
+  switch (luokka) {
+    case cMaksunLuokka::TUNTEMATON_VIITE:
+      return "viite ei vastaa ketään"_l1;
+    case cMaksunLuokka::EI_VIITETTA:
+      return "ei viitettä (kirjaa käsin)"_l1;
+    case cMaksunLuokka::VELOITUS:
+      return "veloitus";
+    case cMaksunLuokka::TUNTEMATON_PERUUTUS:
+      return "peruutus, jota vastaavaa maksua ei ole";
+    case cMaksunLuokka::MUU_VALUUTTA:
+      return "muu valuutta kuin EUR";
+    case cMaksunLuokka::MUU_TILI:
+      return "muulle tilille";
+    case cMaksunLuokka::EI_SUMMAA:
+      return "summa on nolla";
+    default:
+      return nullptr;
+  }
+}
+
+struct cLuokanNimi {
+  cMaksunLuokka luokka;
+  const char* nimi;
+};
+const cLuokanNimi LUOKAT[] = {
+    {cMaksunLuokka::TAYSI, "maksettu kokonaan"},
+    {cMaksunLuokka::OSA, "maksettu osittain"},
+    {cMaksunLuokka::YLI, "maksettu yli maksun"},
+    {cMaksunLuokka::PERUUTUS, "peruutuksia"},
+    {cMaksunLuokka::JO_KIRJATTU, "jo kirjattu aiemmin"},
+    {cMaksunLuokka::TUNTEMATON_VIITE, "viite ei vastaa ketään"_l1},
+    {cMaksunLuokka::EI_VIITETTA, "ilman viitettä"_l1},
+    {cMaksunLuokka::VELOITUS, "veloituksia"},
+    {cMaksunLuokka::TUNTEMATON_PERUUTUS, "peruutuksia ilman maksua"},
+    {cMaksunLuokka::MUU_VALUUTTA, "muu valuutta"},
+    {cMaksunLuokka::MUU_TILI, "muu tili"},
+    {cMaksunLuokka::EI_SUMMAA, "summa nolla"},
+};
+
+bool kirjataan(cMaksunLuokka l) {
+  return l == cMaksunLuokka::TAYSI || l == cMaksunLuokka::OSA || l == cMaksunLuokka::YLI ||
+         l == cMaksunLuokka::PERUUTUS;
+}
+
+}  // namespace
+
+cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cVorna& jasenet,
+                               const cMaksut& maksut) {
+  cPankkituonti tuonti;
+  std::vector<cMaksajaJasen> maksajat;
+  maksajat.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
+  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
+    const cJasen& j = jasenet.anna(i);
+    maksajat.push_back({j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)});
+  }
+  cMaksujenLuokittelija luokittelija(maksajat, maksut.kirja());
+  luokittelija.pidetaan_lista = false;
+  tuonti.luenta = lue_pankkitiedosto(
+      tiedosto,
+      [&](const cPankkimaksu& p) {
+        const cLuokiteltuMaksu l = luokittelija.luokittele(p);
+        const int paiva = p.kirjauspaiva ? p.kirjauspaiva : p.arvopaiva;
+        if (kirjataan(l.luokka)) {
+          const bool peruutus = l.luokka == cMaksunLuokka::PERUUTUS;
+          tuonti.kirjattavat.push_back({l.jasen, peruutus ? -p.senttia : p.senttia, paiva,
+                                        peruutus ? cMaksunLaji::PERUUTUS : cMaksunLaji::PANKKI,
+                                        p.arkistotunnus, p.paikka});
+        } else if (const char* syy = huomion_syy(l.luokka)) {
+          tuonti.huomiot.push_back((p.maksaja.empty() ? std::string("?") : p.maksaja) + ", " +
+                                   (p.veloitus ? "-" : "") + rahasumma_tekstiksi(p.senttia) +
+                                   ", viite " + (p.viite.empty() ? "-" : p.viite) + ": " + syy);
+        }
+      },
+      &tuonti.muoto);
+  tuonti.esikatselu = luokittelija.esikatselu();
+  return tuonti;
+}
+
+std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cVorna& jasenet, cMaksut& maksut) {
+  if (!tuonti.kelpaa()) return "Tiedostoa ei kirjattu: siinä on virhe."_l1;
+  if (maksut.vain_luku()) return "Maksutiedosto on vioittunut: maksuja ei voi kirjata!";
+  const cTunnushakemisto hakemisto(jasenet);
+  // Every member is found first, so that nothing is recorded unless all is.
+  std::vector<int> indeksit;
+  indeksit.reserve(tuonti.kirjattavat.size());
+  for (const cKirjattuMaksu& m : tuonti.kirjattavat) {
+    const int i = hakemisto.indeksi(m.jasen);
+    if (i < 0) return "Jäsentä "_l1 + std::to_string(m.jasen) + " ei löydy!"_l1;
+    indeksit.push_back(i);
+  }
+  for (std::size_t k = 0; k < indeksit.size(); ++k) {
+    const std::string virhe = maksut.kirjaa(jasenet, indeksit[k], tuonti.kirjattavat[k]);
+    if (!virhe.empty()) return virhe;
+  }
+  return "";
+}
+
+std::vector<std::string> esikatselun_rivit(const cPankkituonti& tuonti) {
+  std::vector<std::string> rivit;
+  if (!tuonti.luenta.ok) {
+    rivit.push_back("Tiedostoa ei voi lukea: " + tuonti.luenta.virhe);
+    return rivit;
+  }
+  const cEsikatselu& e = tuonti.esikatselu;
+  rivit.push_back(std::string(pankkimuodon_nimi(tuonti.muoto)) + "-tiedosto, " +
+                  std::to_string(tuonti.luenta.maksuja) + " maksua");
+  if (e.kaksoismaksu)
+    rivit.push_back("Sama maksu kahdesti (arkistotunnus " + e.kaksoismaksun_tunnus + ", rivi " +
+                    std::to_string(e.kaksoismaksun_rivi) + "): mitään ei kirjata"_l1);
+  for (const cLuokanNimi& l : LUOKAT) {
+    const long n = e.lkm[static_cast<int>(l.luokka)];
+    if (n) rivit.push_back("  " + std::string(l.nimi) + ": " + std::to_string(n));
+  }
+  for (const std::string& h : tuonti.huomiot) rivit.push_back("  " + h);
+  rivit.push_back("Kirjattava summa " + rahasumma_tekstiksi(e.kirjattava_summa));
+  return rivit;
+}

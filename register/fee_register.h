@@ -1,0 +1,121 @@
+#pragma once
+// The fee work of one register: its ledger file NAME.maksut beside the
+// register file (model/fee_ledger.h), and the operations of the fee command
+// on the members' "Jäsenmaksu" and "Maksettu maksu" fields with the ledger
+// kept in step: a new fee season, a payment by hand, a bank file's payments,
+// the unpaid members and the totals.
+//
+// The ledger's sum for a member's current year is the sum of the member's
+// payment records less the paid amounts of the member's history records:
+// a season's start keeps the ending year's paid amount as history, so the
+// new year starts from nothing. Every change of a paid amount here adds a
+// record, so that sum and the register's field agree.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/fee_ledger.h"
+#include "model/payment_matching.h"
+#include "register/bank_file.h"
+#include "register/member_table.h"
+
+// The ledger file of the register file rekisteri: its extension replaced by
+// ".maksut" ("jasenet.dat" -> "jasenet.maksut").
+std::string maksukirjan_tiedosto(const std::string& rekisteri);
+
+// A member's fee and paid amount in cents (an empty field is 0).
+std::int64_t jasenmaksu_senttia(const cJasen& jasen);
+std::int64_t maksettu_senttia(const cJasen& jasen);
+
+// The ledger of one register as the program holds it while the register is
+// open.
+class cMaksut {
+ public:
+  // Reads the ledger beside the register file rekisteri. No file: no
+  // settings, "" . A damaged file: the message to show ("Maksutiedosto
+  // NAME on vioittunut (rivi N: syy); maksuja ei voi muuttaa"), and the
+  // ledger is read-only for this run. The register's fields are compared
+  // with the ledger: see eroavat.
+  std::string lataa(const std::string& rekisteri, const cVorna& jasenet);
+  // True once the register has fee settings.
+  bool kaytossa() const { return kaytossa_; }
+  // True when the ledger file was damaged: nothing may change it.
+  bool vain_luku() const { return vain_luku_; }
+  bool muutettu() const { return muutettu_; }
+  const cMaksukirja& kirja() const { return kirja_; }
+  const std::string& tiedosto() const { return tiedosto_; }
+  // The ids of the members whose field "Maksettu maksu" disagreed with the
+  // ledger at the load (the register's field is trusted).
+  const std::vector<std::int64_t>& eroavat() const { return eroavat_; }
+
+  // Sets the settings. The first time, each member's paid amount is
+  // recorded as a correction of the day paiva, so the ledger starts in
+  // step with the register.
+  void aseta_asetukset(const cMaksuasetukset& asetukset, const cVorna& jasenet, int paiva);
+  // Writes the ledger (when changed) as the register is written: a
+  // temporary file renamed over NAME.maksut, the previous file kept as
+  // NAME.maksut.bak. "" or the message.
+  std::string talleta();
+
+  // Records senttia (may be negative) paid by the member of table index i
+  // and adds it to the member's "Maksettu maksu". "" or the message.
+  std::string kirjaa(cVorna& jasenet, int i, const cKirjattuMaksu& maksu);
+  // A change of "Maksettu maksu" made elsewhere (the edit command): the
+  // difference is recorded as a correction of the day paiva.
+  void korjaus(std::int64_t jasen, std::int64_t ennen, std::int64_t jalkeen, int paiva);
+  // Starts the fee year vuosi for the members of table indexes kenelle:
+  // each one's fee and paid amount of the ending year go into the history,
+  // then the fee becomes maksu and the paid amount 0.
+  std::string uusi_kausi(cVorna& jasenet, const std::vector<int>& kenelle, int vuosi,
+                         std::int64_t maksu);
+
+  // Hook for the register's journal: called with each record added.
+  void (*kirjauskoukku)(const cKirjattuMaksu&) = nullptr;
+
+ private:
+  void lisaa(const cKirjattuMaksu& maksu);
+  cMaksukirja kirja_;
+  std::string tiedosto_;
+  bool kaytossa_ = false;
+  bool vain_luku_ = false;
+  bool muutettu_ = false;
+  std::vector<std::int64_t> eroavat_;
+};
+
+// The members who owe something (paid < fee), by name: table indexes.
+std::vector<int> maksamattomat(const cVorna& jasenet);
+
+// The totals of the fee summary.
+struct cMaksuyhteenveto {
+  long jasenia = 0;
+  std::int64_t maksut = 0, maksettu = 0, maksamatta = 0;
+  long kokonaan = 0, osittain = 0, ei_mitaan = 0;  // of those with a fee
+};
+cMaksuyhteenveto maksuyhteenveto(const cVorna& jasenet);
+// The same totals for each earlier year of the ledger, oldest first.
+std::vector<std::pair<int, cMaksuyhteenveto>> aiemmat_vuodet(const cMaksukirja& kirja);
+
+// A bank file's payments: the preview, and what recording would add.
+struct cPankkituonti {
+  cLuentatulos luenta;
+  cPankkimuoto muoto = cPankkimuoto::TUNTEMATON;
+  cEsikatselu esikatselu;
+  // The payments that recording adds, and the lines to list: the payments
+  // that are not recorded and need a look (references that match nobody,
+  // no reference, debits, other currencies and accounts, reversals of
+  // nothing), each "maksaja, summa, viite: syy" in the program's text.
+  std::vector<cKirjattuMaksu> kirjattavat;
+  std::vector<std::string> huomiot;
+  // True when the file may be recorded: it was read whole, its totals
+  // agreed and no payment was in it twice.
+  bool kelpaa() const { return luenta.ok && !esikatselu.kaksoismaksu; }
+};
+// Reads the bank file tiedosto and classifies its payments against the
+// register and the ledger; changes nothing.
+cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cVorna& jasenet,
+                               const cMaksut& maksut);
+// Records what lue_pankkimaksut found: all or nothing. "" or the message.
+std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cVorna& jasenet, cMaksut& maksut);
+// The preview's lines (counts of each class, the lines to list) in the
+// program's text, each without a line end.
+std::vector<std::string> esikatselun_rivit(const cPankkituonti& tuonti);
