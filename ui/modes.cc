@@ -20,6 +20,9 @@ const std::vector<cTila>& tilat() {
        tuo_rekisteriin,
        {{"name", true}, {"dry-run", false}, {"update", false}, {"keep-ids", false}}},
       {"--list", luettele_rekisteri, {{"sort", true}}},
+      {"--unpaid", luettele_maksamattomat, {{"csv", false}}},
+      {"--payments", kirjaa_pankkitiedosto, {{"dry-run", false}}},
+      {"--fees", nayta_maksuyhteenveto, {}},
   };
   return t;
 }

@@ -6,6 +6,9 @@
 //   vorna --export REKISTERI [TIEDOSTO.csv] [--separator=;] [--bom] [--encoding=latin1]
 //   vorna --import TIEDOSTO.csv REKISTERI [--name=NIMI] [--dry-run]
 //   vorna --list REKISTERI [--sort=KENTTÄ]
+//   vorna --unpaid REKISTERI [--csv]
+//   vorna --payments TIEDOSTO REKISTERI [--dry-run]
+//   vorna --fees REKISTERI
 //
 // Exit statuses: 0 done, 1 bad input or arguments (nothing written), 2 the
 // register or the output could not be written.
@@ -42,3 +45,6 @@ int aja_komentorivitila(int argc, char* argv[]);
 int vie_rekisteri(int argc, char* argv[]);
 int tuo_rekisteriin(int argc, char* argv[]);
 int luettele_rekisteri(int argc, char* argv[]);
+int luettele_maksamattomat(int argc, char* argv[]);
+int kirjaa_pankkitiedosto(int argc, char* argv[]);
+int nayta_maksuyhteenveto(int argc, char* argv[]);
