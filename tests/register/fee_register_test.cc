@@ -1,0 +1,201 @@
+// The fee ledger beside the register and the fee operations on the
+// members' fields: loading and saving, bank files recorded all or nothing
+// and once only, reversals, a new season and the unpaid members.
+#include "register/fee_register.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "model/member.h"
+#include "tests/common/temp_folder.h"
+
+namespace {
+
+const char* const ASETUKSET =
+    "vorna-maksut\t1\nsaaja\tKerho\niban\tFI2112345600000785\nbic\t\nvuosi\t2026\n"
+    "erapaiva\t\nrf\t0\n";
+
+class MaksurekisteriTesti : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rekisteri = kansio.path("j.dat");
+    ASSERT_TRUE(TempFolder::write_file(
+        rekisteri,
+        "Kerho\n10\n"
+        "1|Aho Into|||||||||30.00|||\n"
+        "2|Susi Sanna|||||||||30.00|10.00||\n"
+        "3|Karhu Kalle|||||||||20.00|20.00||\n"));
+  }
+  // Loads the register and a ledger of the text given ("" for none).
+  void lataa(const std::string& kirja) {
+    if (!kirja.empty()) {
+      ASSERT_TRUE(TempFolder::write_file(kansio.path("j.maksut"), kirja));
+    }
+    ASSERT_EQ(vorna.lue_tiedostosta(rekisteri), "");
+    viesti = maksut.lataa(rekisteri, vorna);
+  }
+  std::string pankki(const std::string& teksti) {
+    const std::string nimi = kansio.path("pankki.csv");
+    TempFolder::write_file(nimi, teksti);
+    return nimi;
+  }
+  std::string maksettu(int i) const { return vorna.anna(i).maksettu.jonona(); }
+
+  TempFolder kansio;
+  std::string rekisteri;
+  cVorna vorna;
+  cMaksut maksut;
+  std::string viesti;
+};
+
+// The ledger in step with the fields above.
+const std::string KIRJA = std::string(ASETUKSET) +
+                          "maksu\t2\t10.00\t2026-01-02\tkasi\t\t0\n"
+                          "maksu\t3\t20.00\t2026-01-02\tkasi\t\t0\n";
+
+TEST_F(MaksurekisteriTesti, NoLedgerMeansNoSettingsAndNothingWritten) {
+  lataa("");
+  EXPECT_EQ(viesti, "");
+  EXPECT_FALSE(maksut.kaytossa());
+  EXPECT_EQ(maksut.talleta(), "");
+  EXPECT_FALSE(std::filesystem::exists(kansio.path("j.maksut")));
+  EXPECT_EQ(maksukirjan_tiedosto("a/jasenet.dat"), "a/jasenet.maksut");
+}
+
+TEST_F(MaksurekisteriTesti, FirstSettingsStartTheLedgerFromThePaidFields) {
+  lataa("");
+  cMaksuasetukset a;
+  a.saaja = "Kerho";
+  a.iban = "FI2112345600000785";
+  a.vuosi = 2026;
+  maksut.aseta_asetukset(a, vorna, 20260105);
+  ASSERT_EQ(maksut.talleta(), "");
+  cVorna uudelleen;
+  ASSERT_EQ(uudelleen.lue_tiedostosta(rekisteri), "");
+  cMaksut luettu;
+  EXPECT_EQ(luettu.lataa(rekisteri, uudelleen), "");
+  EXPECT_TRUE(luettu.kaytossa());
+  EXPECT_TRUE(luettu.eroavat().empty());
+  EXPECT_EQ(luettu.kirja().maksut.size(), 2u);
+}
+
+TEST_F(MaksurekisteriTesti, ADamagedLedgerIsNamedAndReadOnly) {
+  lataa(std::string(ASETUKSET) + "maksu\t2\tkymmenen\t2026-01-02\tkasi\t\t0\n");
+  EXPECT_NE(viesti.find("j.maksut on vioittunut (rivi 8"), std::string::npos) << viesti;
+  EXPECT_TRUE(maksut.vain_luku());
+  EXPECT_NE(maksut.kirjaa(vorna, 0, {0, 3000, 20260110, cMaksunLaji::KASI, "", 0}), "");
+  EXPECT_EQ(maksettu(0), "");
+}
+
+TEST_F(MaksurekisteriTesti, ALedgerDisagreeingWithTheFieldNamesTheMember) {
+  // Susi's field says 10.00, the ledger 15.00; Karhu's agrees.
+  lataa(std::string(ASETUKSET) + "maksu\t2\t15.00\t2026-01-02\tkasi\t\t0\n"
+                                 "maksu\t3\t20.00\t2026-01-02\tkasi\t\t0\n");
+  EXPECT_EQ(viesti, "");
+  EXPECT_EQ(maksut.eroavat(), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(maksettu(1), "10.00");
+}
+
+TEST_F(MaksurekisteriTesti, TheSameBankFileTwiceRecordsNothingTheSecondTime) {
+  lataa(KIRJA);
+  const std::string csv = pankki(
+      "Kirjauspäivä;Määrä;Saaja/Maksaja;Viite;Arkistointitunnus\n"
+      "15.01.2026;30,00;Aho Into;10016;A1\n"
+      "15.01.2026;5,00;Susi Sanna;1 00 29;A2\n"
+      "15.01.2026;7,00;Outo;10043;A3\n");
+  const cPankkituonti eka = lue_pankkimaksut(csv, vorna, maksut);
+  ASSERT_TRUE(eka.kelpaa()) << eka.luenta.virhe;
+  EXPECT_EQ(eka.esikatselu.kirjattavia(), 2);
+  ASSERT_EQ(eka.huomiot.size(), 1u);
+  EXPECT_NE(eka.huomiot[0].find("Outo, 7.00, viite 10043"), std::string::npos);
+  ASSERT_EQ(kirjaa_pankkimaksut(eka, vorna, maksut), "");
+  EXPECT_EQ(maksettu(0), "30.00");
+  EXPECT_EQ(maksettu(1), "15.00");
+  const cPankkituonti toka = lue_pankkimaksut(csv, vorna, maksut);
+  EXPECT_EQ(toka.esikatselu.kirjattavia(), 0);
+  EXPECT_EQ(toka.esikatselu.lkm[static_cast<int>(cMaksunLuokka::JO_KIRJATTU)], 2);
+  ASSERT_EQ(kirjaa_pankkimaksut(toka, vorna, maksut), "");
+  EXPECT_EQ(maksettu(1), "15.00");
+  EXPECT_EQ(maksut.kirja().maksut.size(), 4u);
+}
+
+TEST_F(MaksurekisteriTesti, AFileWithAFaultRecordsNothing) {
+  lataa(KIRJA);
+  // The same archive id and place twice.
+  const cPankkituonti tuonti = lue_pankkimaksut(
+      pankki("Kirjauspäivä;Määrä;Viite;Arkistointitunnus\n"
+             "15.01.2026;30,00;10016;A1\n15.01.2026;30,00;10029;A1\n"),
+      vorna, maksut);
+  EXPECT_FALSE(tuonti.kelpaa());
+  EXPECT_NE(kirjaa_pankkimaksut(tuonti, vorna, maksut), "");
+  EXPECT_EQ(maksettu(0), "");
+  EXPECT_EQ(maksut.kirja().maksut.size(), 2u);
+  // A file that is not a bank file.
+  const cPankkituonti outo = lue_pankkimaksut(pankki("ei mitään\n"), vorna, maksut);
+  EXPECT_FALSE(outo.kelpaa());
+  EXPECT_NE(kirjaa_pankkimaksut(outo, vorna, maksut), "");
+  EXPECT_FALSE(maksut.muutettu());
+}
+
+TEST_F(MaksurekisteriTesti, AReversalTakesBackAPaymentRecordedEarlier) {
+  lataa(std::string(ASETUKSET) + "maksu\t2\t10.00\t2026-01-02\tpankki\tERA1\t1\n"
+                                 "maksu\t3\t20.00\t2026-01-02\tkasi\t\t0\n");
+  const std::string camt = kansio.path("peruutus.xml");
+  TempFolder::write_file(
+      camt,
+      "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.054.001.08\">"
+      "<BkToCstmrDbtCdtNtfctn><GrpHdr><MsgId>1</MsgId></GrpHdr><Ntfctn><Id>N</Id>"
+      "<Acct><Id><IBAN>FI2112345600000785</IBAN></Id></Acct>"
+      "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>DBIT</CdtDbtInd><RvslInd>true</RvslInd>"
+      "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2026-02-01</Dt></BookgDt><AcctSvcrRef>ERA1</AcctSvcrRef>"
+      "<NtryDtls><TxDtls><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+      "<RmtInf><Strd><CdtrRefInf><Ref>10029</Ref></CdtrRefInf></Strd></RmtInf>"
+      "</TxDtls></NtryDtls></Ntry></Ntfctn></BkToCstmrDbtCdtNtfctn></Document>\n");
+  const cPankkituonti tuonti = lue_pankkimaksut(camt, vorna, maksut);
+  ASSERT_TRUE(tuonti.kelpaa()) << tuonti.luenta.virhe;
+  ASSERT_EQ(tuonti.esikatselu.lkm[static_cast<int>(cMaksunLuokka::PERUUTUS)], 1);
+  ASSERT_EQ(kirjaa_pankkimaksut(tuonti, vorna, maksut), "");
+  EXPECT_EQ(maksettu(1), "0.00");
+  EXPECT_EQ(maksut.kirja().maksut.back().laji, cMaksunLaji::PERUUTUS);
+  EXPECT_EQ(maksut.kirja().maksut.back().senttia, -1000);
+}
+
+TEST_F(MaksurekisteriTesti, ANewSeasonKeepsTheYearAndTheLedgerStaysInStep) {
+  lataa(KIRJA);
+  maksut.korjaus(2, 1000, 1200, 20260201);  // the edit command raised Susi's field
+  cJasen susi(vorna.anna(1));
+  susi.maksettu.aseta("12.00");
+  ASSERT_EQ(vorna.korvaa(1, susi), "");
+  ASSERT_EQ(maksut.uusi_kausi(vorna, {0, 1, 2}, 2027, 3500), "");
+  EXPECT_EQ(maksut.kirja().asetukset.vuosi, 2027);
+  EXPECT_EQ(maksut.kirja().historia[1], (cVuodenMaksu{2026, 2, 3000, 1200}));
+  const cMaksuyhteenveto y = maksuyhteenveto(vorna);
+  EXPECT_EQ(y.maksut, 10500);
+  EXPECT_EQ(y.ei_mitaan, 3);
+  const auto vuodet = aiemmat_vuodet(maksut.kirja());
+  ASSERT_EQ(vuodet.size(), 1u);
+  EXPECT_EQ(vuodet[0].first, 2026);
+  EXPECT_EQ(vuodet[0].second.maksettu, 3200);
+  EXPECT_EQ(vuodet[0].second.kokonaan, 1);
+  EXPECT_EQ(vuodet[0].second.osittain, 1);
+  ASSERT_EQ(vorna.talleta(rekisteri), "");
+  ASSERT_EQ(maksut.talleta(), "");
+  cVorna uudelleen;
+  ASSERT_EQ(uudelleen.lue_tiedostosta(rekisteri), "");
+  cMaksut luettu;
+  ASSERT_EQ(luettu.lataa(rekisteri, uudelleen), "");
+  EXPECT_TRUE(luettu.eroavat().empty());
+  EXPECT_TRUE(std::filesystem::exists(kansio.path("j.maksut.bak")));
+}
+
+TEST_F(MaksurekisteriTesti, UnpaidMembersByName) {
+  lataa(KIRJA);
+  const std::vector<int> v = maksamattomat(vorna);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(vorna.anna(v[0]).nimi.teksti(), "Aho Into");
+  EXPECT_EQ(vorna.anna(v[1]).nimi.teksti(), "Susi Sanna");
+}
+
+}  // namespace
