@@ -150,7 +150,7 @@ void cNaytto::paivita_maksuja(char nappain) {
     konsoli << '\n';
     if (valinta == '0' || valinta == ESC) return;
     if (valinta == '?') {
-      ohje.kentan_help("jäsenmaksut"_l1);
+      ohje.kentan_help("Maksut");
       continue;
     }
     if (valinta == '6') {
@@ -330,6 +330,7 @@ void cNaytto::kirjaa_maksu() {
 // 3: every member who owes something, by name, with the totals.
 void cNaytto::nayta_maksamattomat() {
   const std::vector<int> velalliset = maksamattomat(rekisteri);
+  konsoli << '\n' << "Maksamattomat jäsenmaksut "_l1 << maksut.kirja().asetukset.vuosi << '\n';
   std::vector<std::string> rivit{maksamattomien_otsikko()};
   for (int i : velalliset) rivit.push_back(maksamattoman_rivi(rekisteri.anna(i)));
   rivit.push_back(maksamattomien_yhteensa(rekisteri, velalliset));

@@ -17,6 +17,12 @@ MEMBERS = [
     "2|Kettu Liisa||Kettukuja 6|12345|KETTULA|012-1234|||1996|50.00|30.00||",
     "3|Susi Sami|010245-123U|Metsätie 1|12300|KETTULA|012-5555|||2001|50.00|0.00||",
 ]
+# Fee settings, so that command 5 opens its menu at once; the ledger agrees
+# with the paid amounts above.
+LEDGER = ("vorna-maksut\t1\nsaaja\tKettulan kerho\niban\tFI2112345600000785\nbic\t\n"
+          "vuosi\t2026\nerapaiva\t2026-03-31\nrf\t0\n"
+          "maksu\t1\t50.00\t2026-01-10\tpankki\tA1\t1\n"
+          "maksu\t2\t30.00\t2026-01-12\tkasi\t\t0\n")
 
 
 def pictures():
@@ -38,9 +44,11 @@ def contains(lines, block):
 class ReadmePictures(unittest.TestCase):
     def test_pictures_are_what_the_program_shows(self):
         blocks = pictures()
-        self.assertEqual(sorted(blocks), ["main menu", "member"])
+        self.assertEqual(sorted(blocks), ["fee menu", "main menu", "member", "unpaid"])
         with Workdir() as w:
             w.write_register("jasenet.dat", "Kettulan kerho", 10, MEMBERS)
+            with open(w.file("jasenet.maksut"), "w", encoding="utf-8") as f:
+                f.write(LEDGER)
             with w.tmux(["jasenet"], width=80, height=25) as t:
                 t.wait_for("   :")
                 screens = {"main menu": t.capture()}
@@ -53,6 +61,13 @@ class ReadmePictures(unittest.TestCase):
                 t.wait_for("+ = seuraava (1):")
                 screens["member"] = t.capture()
                 t.send_keys("Escape")
+                t.wait_for("   5  = päivitä jäsenmaksuja")
+                t.send_keys("5")
+                t.wait_for("   6  = maksuasetukset")
+                screens["fee menu"] = t.capture()
+                t.send_keys("3")
+                t.wait_for("Paina jotakin!")
+                screens["unpaid"] = t.capture()
         for name, block in blocks.items():
             with self.subTest(screen=name):
                 self.assertTrue(contains(screen_lines(screens[name]), block),
