@@ -56,7 +56,7 @@ bool sivuittain(const std::vector<std::string>& rivit) {
   for (const std::string& rivi : rivit) {
     if (sivulla == SIVULLA) {
       konsoli << "Jatka RETURN >" << std::flush;
-      char vastaus[4];
+      char vastaus[4] = "";
       if (lue_rivi_nappaimistolta(vastaus, sizeof vastaus) == RIVI_LOPPU) return false;
       if (vastaus[0] == 'q' || vastaus[0] == 'Q') return false;
       sivulla = 0;
