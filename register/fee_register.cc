@@ -9,9 +9,9 @@
 #include "model/money.h"
 #include "model/reference.h"
 #include "util/error_texts.h"
-#include "util/file_contents.h"
+#include "storage/file_contents.h"
 #include "util/latin1.h"
-#include "util/safe_file.h"
+#include "storage/safe_file.h"
 #include "util/string_functions.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::int64_t senteiksi(double arvo) {
 // Each member id's table index.
 class cTunnushakemisto {
  public:
-  explicit cTunnushakemisto(const cVorna& jasenet) {
+  explicit cTunnushakemisto(const cJasenet& jasenet) {
     indeksit_.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
     for (int i = 0; i < jasenet.anna_lkm(); ++i)
       indeksit_.emplace(jasenet.anna(i).tunnus_nro.arvo(), i);
@@ -64,7 +64,7 @@ std::string maksukirjan_tiedosto(const std::string& rekisteri) {
 std::int64_t jasenmaksu_senttia(const cJasen& jasen) { return senteiksi(jasen.jasenmaksu.arvo()); }
 std::int64_t maksettu_senttia(const cJasen& jasen) { return senteiksi(jasen.maksettu.arvo()); }
 
-std::string cMaksut::lataa(const std::string& rekisteri, const cVorna& jasenet) {
+std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet) {
   const auto koukku = kirjauskoukku;
   *this = cMaksut();
   kirjauskoukku = koukku;
@@ -100,8 +100,7 @@ void cMaksut::lisaa(const cKirjattuMaksu& maksu) {
   if (kirjauskoukku) kirjauskoukku(maksu);
 }
 
-void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, const cVorna& jasenet,
-                              int paiva) {
+void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, cJasenet& jasenet, int paiva) {
   if (vain_luku_) return;
   if (!kaytossa_) {
     for (int i = 0; i < jasenet.anna_lkm(); ++i) {
@@ -113,10 +112,12 @@ void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, const cVorna& ja
   kirja_.asetukset = asetukset;
   kaytossa_ = true;
   muutettu_ = true;
+  jasenet.aseta_muutettu(true);
 }
 
-std::string cMaksut::talleta() {
+std::string cMaksut::talleta(const std::string& rekisteri) {
   if (!muutettu_ || vain_luku_ || !kaytossa_) return "";
+  if (!rekisteri.empty()) tiedosto_ = maksukirjan_tiedosto(rekisteri);
   const std::string kohde = safe_file::resolve(tiedosto_);
   const std::string varmuuskopio = kohde + KIRJAN_VARMUUSKOPIO;
   if (::access(kohde.c_str(), F_OK) == 0) {
@@ -132,7 +133,7 @@ std::string cMaksut::talleta() {
   return "";
 }
 
-std::string cMaksut::kirjaa(cVorna& jasenet, int i, const cKirjattuMaksu& maksu) {
+std::string cMaksut::kirjaa(cJasenet& jasenet, int i, const cKirjattuMaksu& maksu) {
   if (vain_luku_) return "Maksutiedosto on vioittunut: maksuja ei voi kirjata!";
   if (i < 0 || i >= jasenet.anna_lkm()) return "Laiton indeksi!";
   cJasen jasen(jasenet.anna(i));
@@ -150,7 +151,7 @@ void cMaksut::korjaus(std::int64_t jasen, std::int64_t ennen, std::int64_t jalke
   lisaa({jasen, jalkeen - ennen, paiva, cMaksunLaji::KORJAUS, "", 0});
 }
 
-std::string cMaksut::uusi_kausi(cVorna& jasenet, const std::vector<int>& kenelle, int vuosi,
+std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenelle, int vuosi,
                                 std::int64_t maksu) {
   if (vain_luku_) return "Maksutiedosto on vioittunut: maksuja ei voi muuttaa!";
   const int paattyva = kirja_.asetukset.vuosi;
@@ -175,7 +176,7 @@ std::string cMaksut::uusi_kausi(cVorna& jasenet, const std::vector<int>& kenelle
   return "";
 }
 
-std::vector<int> maksamattomat(const cVorna& jasenet) {
+std::vector<int> maksamattomat(const cJasenet& jasenet) {
   cPermutaatio nimen_mukaan;
   jasenet.etsi(nimen_mukaan, 1, "*");
   std::vector<int> velalliset;
@@ -204,7 +205,7 @@ void laske(cMaksuyhteenveto& y, std::int64_t maksu, std::int64_t maksettu) {
 
 }  // namespace
 
-cMaksuyhteenveto maksuyhteenveto(const cVorna& jasenet) {
+cMaksuyhteenveto maksuyhteenveto(const cJasenet& jasenet) {
   cMaksuyhteenveto y;
   for (int i = 0; i < jasenet.anna_lkm(); ++i) {
     const cJasen& j = jasenet.anna(i);
@@ -274,7 +275,7 @@ bool kirjataan(cMaksunLuokka l) {
 
 }  // namespace
 
-cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cVorna& jasenet,
+cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut) {
   cPankkituonti tuonti;
   std::vector<cMaksajaJasen> maksajat;
@@ -306,7 +307,7 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cVorna& jasene
   return tuonti;
 }
 
-std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cVorna& jasenet, cMaksut& maksut) {
+std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cJasenet& jasenet, cMaksut& maksut) {
   if (!tuonti.kelpaa()) return "Tiedostoa ei kirjattu: siinä on virhe."_l1;
   if (maksut.vain_luku()) return "Maksutiedosto on vioittunut: maksuja ei voi kirjata!";
   const cTunnushakemisto hakemisto(jasenet);

@@ -36,7 +36,7 @@ class cMaksut {
   // NAME on vioittunut (rivi N: syy); maksuja ei voi muuttaa"), and the
   // ledger is read-only for this run. The register's fields are compared
   // with the ledger: see eroavat.
-  std::string lataa(const std::string& rekisteri, const cVorna& jasenet);
+  std::string lataa(const std::string& rekisteri, const cJasenet& jasenet);
   // True once the register has fee settings.
   bool kaytossa() const { return kaytossa_; }
   // True when the ledger file was damaged: nothing may change it.
@@ -50,23 +50,25 @@ class cMaksut {
 
   // Sets the settings. The first time, each member's paid amount is
   // recorded as a correction of the day paiva, so the ledger starts in
-  // step with the register.
-  void aseta_asetukset(const cMaksuasetukset& asetukset, const cVorna& jasenet, int paiva);
+  // step with the register. The table is marked changed, so that the
+  // register's save (whose companion the ledger is) writes the ledger too.
+  void aseta_asetukset(const cMaksuasetukset& asetukset, cJasenet& jasenet, int paiva);
   // Writes the ledger (when changed) as the register is written: a
   // temporary file renamed over NAME.maksut, the previous file kept as
-  // NAME.maksut.bak. "" or the message.
-  std::string talleta();
+  // NAME.maksut.bak. With the name of the register file just saved, the
+  // ledger goes beside that file. "" or the message.
+  std::string talleta(const std::string& rekisteri = "");
 
   // Records senttia (may be negative) paid by the member of table index i
   // and adds it to the member's "Maksettu maksu". "" or the message.
-  std::string kirjaa(cVorna& jasenet, int i, const cKirjattuMaksu& maksu);
+  std::string kirjaa(cJasenet& jasenet, int i, const cKirjattuMaksu& maksu);
   // A change of "Maksettu maksu" made elsewhere (the edit command): the
   // difference is recorded as a correction of the day paiva.
   void korjaus(std::int64_t jasen, std::int64_t ennen, std::int64_t jalkeen, int paiva);
   // Starts the fee year vuosi for the members of table indexes kenelle:
   // each one's fee and paid amount of the ending year go into the history,
   // then the fee becomes maksu and the paid amount 0.
-  std::string uusi_kausi(cVorna& jasenet, const std::vector<int>& kenelle, int vuosi,
+  std::string uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenelle, int vuosi,
                          std::int64_t maksu);
 
   // Hook for the register's journal: called with each record added.
@@ -83,7 +85,7 @@ class cMaksut {
 };
 
 // The members who owe something (paid < fee), by name: table indexes.
-std::vector<int> maksamattomat(const cVorna& jasenet);
+std::vector<int> maksamattomat(const cJasenet& jasenet);
 
 // The totals of the fee summary.
 struct cMaksuyhteenveto {
@@ -91,7 +93,7 @@ struct cMaksuyhteenveto {
   std::int64_t maksut = 0, maksettu = 0, maksamatta = 0;
   long kokonaan = 0, osittain = 0, ei_mitaan = 0;  // of those with a fee
 };
-cMaksuyhteenveto maksuyhteenveto(const cVorna& jasenet);
+cMaksuyhteenveto maksuyhteenveto(const cJasenet& jasenet);
 // The same totals for each earlier year of the ledger, oldest first.
 std::vector<std::pair<int, cMaksuyhteenveto>> aiemmat_vuodet(const cMaksukirja& kirja);
 
@@ -112,10 +114,10 @@ struct cPankkituonti {
 };
 // Reads the bank file tiedosto and classifies its payments against the
 // register and the ledger; changes nothing.
-cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cVorna& jasenet,
+cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut);
 // Records what lue_pankkimaksut found: all or nothing. "" or the message.
-std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cVorna& jasenet, cMaksut& maksut);
+std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cJasenet& jasenet, cMaksut& maksut);
 // The preview's lines (counts of each class, the lines to list) in the
 // program's text, each without a line end.
 std::vector<std::string> esikatselun_rivit(const cPankkituonti& tuonti);

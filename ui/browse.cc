@@ -6,6 +6,7 @@
 
 #include "model/member.h"
 #include "register/club.h"
+#include "ui/fee_texts.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "util/latin1.h"
@@ -98,7 +99,10 @@ void cNaytto::korjaa_jasen(int i) {
   konsoli << std::endl << std::endl;
   cJasen w(rekisteri.jasenet().anna(i));
   if (syota_kentat(w) != 0) return;
-  rekisteri.jasenet().korvaa(i, w);
+  const std::int64_t ennen = maksettu_senttia(rekisteri.jasenet().anna(i));
+  if (!rekisteri.jasenet().korvaa(i, w).empty()) return;
+  // A paid amount changed by hand goes into the fee ledger as a correction.
+  rekisteri.maksut().korjaus(w.tunnus_nro.arvo(), ennen, maksettu_senttia(w), tanaan());
 }
 
 // Deletes the member at index i after a confirmation; true when deleted.

@@ -8,22 +8,40 @@
 #include <vector>
 
 #include "register/fee_register.h"
-#include "register/member_table.h"
+#include "register/club.h"
+#include "register/register_session.h"
 #include "ui/command_line.h"
 #include "ui/fee_texts.h"
 #include "ui/modes.h"
-#include "ui/register_files.h"
 #include "util/latin1.h"
 #include "util/terminal_writer.h"
 
 namespace {
 
-// Loads the register and its ledger for reading; TILA_VALMIS or the status.
-int lataa_maksuineen(cVorna& rekisteri, cMaksut& maksut, const std::string& nimi,
-                     bool muokattava) {
+// Opens the register (locked, to be edited, when muokattava) and reads its
+// ledger; TILA_VALMIS or the status after a message. A damaged ledger only
+// stops a run that would change it.
+int lataa_maksuineen(cVorna& rekisteri, const std::string& nimi, bool muokattava) {
   const std::string tiedosto = rekisterin_tiedosto(nimi);
-  if (const int tila = lataa_rekisteri(rekisteri, tiedosto, muokattava)) return tila;
-  const std::string virhe = maksut.lataa(tiedosto, rekisteri);
+  if (!muokattava) {
+    if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
+  } else {
+    if (!rekisteri_olemassa(tiedosto)) {
+      ilmoita("Tiedostoa " + latin1_argumentti(tiedosto) + " ei ole!");
+      return TILA_VIRHEELLINEN;
+    }
+    const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, true);
+    if (avaus.tila == cAvaus::kKansio) {
+      ilmoita(avaus.viesti + ". Mitään ei kirjattu."_l1);
+      return TILA_EI_KIRJOITETTU;
+    }
+    if (avaus.tila != cAvaus::kLadattu) {
+      ilmoita(latin1_argumentti(tiedosto) + ": " +
+              (avaus.viesti.empty() ? std::string("ei ole!") : avaus.viesti));
+      return TILA_VIRHEELLINEN;
+    }
+  }
+  const std::string virhe = rekisteri.maksut().lataa(tiedosto, rekisteri.jasenet());
   if (!virhe.empty()) {
     ilmoita(virhe);
     if (muokattava) return TILA_VIRHEELLINEN;
@@ -48,12 +66,12 @@ int luettele_maksamattomat(int argc, char* argv[]) {
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().size() != 1) return kayttovirhe("--unpaid tarvitsee rekisterin nimen");
   cVorna rekisteri;
-  cMaksut maksut;
-  if (const int tila = lataa_maksuineen(rekisteri, maksut, rivi.nimet()[0], false)) return tila;
+  const cJasenet& jasenet = rekisteri.jasenet();
+  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[0], false)) return tila;
   try {
-    const std::vector<int> velalliset = maksamattomat(rekisteri);
+    const std::vector<int> velalliset = maksamattomat(jasenet);
     if (rivi.annettu("csv")) {
-      const std::string csv = maksamattomat_csv(rekisteri, velalliset);
+      const std::string csv = maksamattomat_csv(jasenet, velalliset);
       std::size_t kirjoitettu = 0;
       while (kirjoitettu < csv.size()) {
         const ssize_t n = ::write(STDOUT_FILENO, csv.data() + kirjoitettu, csv.size() - kirjoitettu);
@@ -67,8 +85,8 @@ int luettele_maksamattomat(int argc, char* argv[]) {
     }
     std::vector<std::string> rivit{maksamattomien_otsikko()};
     rivit.reserve(velalliset.size() + 2);
-    for (int i : velalliset) rivit.push_back(maksamattoman_rivi(rekisteri.anna(i)));
-    rivit.push_back(maksamattomien_yhteensa(rekisteri, velalliset));
+    for (int i : velalliset) rivit.push_back(maksamattoman_rivi(jasenet.anna(i)));
+    rivit.push_back(maksamattomien_yhteensa(jasenet, velalliset));
     return kirjoita_rivit(rivit);
   } catch (const std::bad_alloc&) {
     ilmoita("Muisti loppui kesken!");
@@ -81,13 +99,14 @@ int nayta_maksuyhteenveto(int argc, char* argv[]) {
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().size() != 1) return kayttovirhe("--fees tarvitsee rekisterin nimen");
   cVorna rekisteri;
-  cMaksut maksut;
-  if (const int tila = lataa_maksuineen(rekisteri, maksut, rivi.nimet()[0], false)) return tila;
+  const cMaksut& maksut = rekisteri.maksut();
+  const cJasenet& jasenet = rekisteri.jasenet();
+  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[0], false)) return tila;
   if (!maksut.kaytossa() && !maksut.vain_luku()) {
     ilmoita("Rekisterillä ei ole maksuasetuksia"_l1);
     return TILA_VIRHEELLINEN;
   }
-  return kirjoita_rivit(yhteenvedon_rivit(rekisteri, maksut));
+  return kirjoita_rivit(yhteenvedon_rivit(jasenet, maksut));
 }
 
 int kirjaa_pankkitiedosto(int argc, char* argv[]) {
@@ -96,30 +115,19 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   if (rivi.nimet().size() != 2)
     return kayttovirhe("--payments tarvitsee pankin tiedoston ja rekisterin nimen");
   const bool kokeilu = rivi.annettu("dry-run");
-  const std::string tiedosto = rekisterin_tiedosto(rivi.nimet()[1]);
-  cVorna rekisteri;
-  cMaksut maksut;
-  // Recording edits the register as an import does: locked, and its folder
-  // checked first; a dry run only reads.
-  if (!kokeilu && rekisteri_olemassa(tiedosto)) {
-    const std::string kaytossa = rekisteri.kaytossa_muualla(tiedosto);
-    if (!kaytossa.empty()) {
-      ilmoita(latin1_argumentti(tiedosto) + ": " + kaytossa);
-      return TILA_VIRHEELLINEN;
-    }
-    const std::string kansio = kansiovirhe(tiedosto);
-    if (!kansio.empty()) {
-      ilmoita(kansio + ". Mitään ei kirjattu."_l1);
-      return TILA_EI_KIRJOITETTU;
-    }
-  }
-  if (const int tila = lataa_maksuineen(rekisteri, maksut, rivi.nimet()[1], !kokeilu)) return tila;
+    cVorna rekisteri;
+  cMaksut& maksut = rekisteri.maksut();
+  cJasenet& jasenet = rekisteri.jasenet();
+  // Recording edits the register as an import does: another run's lock and
+  // a folder that cannot take a save are found before anything is touched,
+  // and the register stays locked to the end; a dry run only reads.
+  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[1], !kokeilu)) return tila;
   if (!maksut.kaytossa()) {
     ilmoita("Rekisterillä ei ole maksuasetuksia; anna ne komennolla 5"_l1);
     return TILA_VIRHEELLINEN;
   }
   try {
-    const cPankkituonti tuonti = lue_pankkimaksut(rivi.nimet()[0], rekisteri, maksut);
+    const cPankkituonti tuonti = lue_pankkimaksut(rivi.nimet()[0], jasenet, maksut);
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);
@@ -130,21 +138,19 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
       kerro("Kirjattaisiin " + std::to_string(n) + " maksua; mitään ei kirjoitettu."_l1);
       return TILA_VALMIS;
     }
-    std::string virhe = kirjaa_pankkimaksut(tuonti, rekisteri, maksut);
-    if (virhe.empty() && rekisteri.onko_muutettu()) {
+    std::string virhe = kirjaa_pankkimaksut(tuonti, jasenet, maksut);
+    // The register's save writes the ledger after it, as its companion.
+    if (virhe.empty() && jasenet.onko_muutettu()) {
       int varmuuskopio = 0;
-      virhe = talleta_varmuuskopioiden(rekisteri, varmuuskopio);
+      virhe = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
     }
-    if (virhe.empty()) virhe = maksut.talleta();
     if (!virhe.empty()) {
-      rekisteri.unohda_muutokset();
       ilmoita(virhe + " Mitään ei kirjattu."_l1);
       return TILA_EI_KIRJOITETTU;
     }
     kerro("Kirjattiin " + std::to_string(n) + " maksua.");
     return TILA_VALMIS;
   } catch (const std::bad_alloc&) {
-    rekisteri.unohda_muutokset();
     ilmoita("Muisti loppui kesken! Mitään ei kirjattu."_l1);
     return TILA_EI_KIRJOITETTU;
   }

@@ -18,7 +18,7 @@
 #include "ui/fee_texts.h"
 #include "ui/screen.h"
 #include "util/console.h"
-#include "util/file_contents.h"
+#include "storage/file_contents.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
 #include "util/string_functions.h"
@@ -87,7 +87,7 @@ const cMaksuvalinta MAKSUVALINNAT[] = {
 constexpr const char* MAKSUNAPPAIMET = "?0123456\x1B";
 
 // The fee most members have now (cents); 0 in an empty register.
-std::int64_t yleisin_maksu(const cVorna& jasenet) {
+std::int64_t yleisin_maksu(const cJasenet& jasenet) {
   std::map<std::int64_t, long> lkm;
   for (int i = 0; i < jasenet.anna_lkm(); ++i) ++lkm[jasenmaksu_senttia(jasenet.anna(i))];
   std::int64_t paras = 0;
@@ -132,6 +132,7 @@ std::string uusin_pankkitiedosto() {
 
 // Command 5: the settings on the first use, then the fee menu until 0 or Esc.
 void cNaytto::paivita_maksuja(char nappain) {
+  const cMaksut& maksut = rekisteri.maksut();
   otsikko(nappain, "Päivitä jäsenmaksuja"_l1);
   if (maksut.vain_luku()) {
     ilmoitus("Maksutiedosto on vioittunut: maksuja voi vain katsoa.");
@@ -165,6 +166,8 @@ void cNaytto::paivita_maksuja(char nappain) {
 // Asks the fee settings, each with the current one as its default. false
 // when cancelled (q) or the ledger cannot be changed.
 bool cNaytto::kysy_maksuasetukset() {
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
   if (maksut.vain_luku()) return false;
   const char* const AIHE = "maksuasetukset";
   cMaksuasetukset a = maksut.kirja().asetukset;
@@ -207,12 +210,14 @@ bool cNaytto::kysy_maksuasetukset() {
   a.bic = bic;
   a.vuosi = std::atoi(vuosi.c_str());
   a.erapaiva = erapaiva.empty() ? 0 : lue_pvm(erapaiva);
-  maksut.aseta_asetukset(a, rekisteri, tanaan());
+  maksut.aseta_asetukset(a, jasenet, tanaan());
   return true;
 }
 
 // 1: a new fee year for all members or those a search finds.
 void cNaytto::uusi_maksukausi() {
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
   const char* const AIHE = "uusi maksukausi";
   std::string vuosi = std::to_string(maksut.kirja().asetukset.vuosi + 1);
   for (;;) {
@@ -221,7 +226,7 @@ void cNaytto::uusi_maksukausi() {
     if (v >= 1900 && v <= 9999 && std::to_string(v) == vuosi) break;
     konsoli << "Vuosi ei kelpaa!" << '\n';
   }
-  std::string summa = rahasumma_tekstiksi(yleisin_maksu(rekisteri), ',');
+  std::string summa = rahasumma_tekstiksi(yleisin_maksu(jasenet), ',');
   std::int64_t maksu = 0;
   for (;;) {
     if (!kysy(ohje, AIHE, "Jäsenmaksu"_l1, summa)) return;
@@ -233,7 +238,7 @@ void cNaytto::uusi_maksukausi() {
   }
   std::vector<int> kenelle;
   if (kysy_kylla_ei("Kaikille jäsenille?"_l1)) {
-    for (int i = 0; i < rekisteri.anna_lkm(); ++i) kenelle.push_back(i);
+    for (int i = 0; i < jasenet.anna_lkm(); ++i) kenelle.push_back(i);
   } else {
     const cJasen malli;
     std::string kentta = "1", maski = "*";
@@ -245,19 +250,21 @@ void cNaytto::uusi_maksukausi() {
     }
     if (!kysy(ohje, AIHE, "Maski", maski)) return;
     cPermutaatio osumat;
-    rekisteri.etsi(osumat, std::atoi(kentta.c_str()), maski);
+    jasenet.etsi(osumat, std::atoi(kentta.c_str()), maski);
     kenelle.assign(osumat.begin(), osumat.end());
   }
   const std::string kysymys = "Asetetaanko " + std::to_string(kenelle.size()) +
                               " jäsenelle jäsenmaksu "_l1 + summa_tekstina(maksu) +
                               " ja maksettu 0.00?";
   if (!kysy_kylla_ei(kysymys.c_str())) return;
-  const std::string virhe = maksut.uusi_kausi(rekisteri, kenelle, std::atoi(vuosi.c_str()), maksu);
+  const std::string virhe = maksut.uusi_kausi(jasenet, kenelle, std::atoi(vuosi.c_str()), maksu);
   if (!virhe.empty()) ilmoitus(virhe.c_str());
 }
 
 // 2: a payment of one member, found by a name mask or a reference.
 void cNaytto::kirjaa_maksu() {
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
   const char* const AIHE = "kirjaa maksu";
   if (maksut.vain_luku()) {
     ilmoitus("Maksutiedosto on vioittunut: maksuja ei voi kirjata!");
@@ -267,12 +274,12 @@ void cNaytto::kirjaa_maksu() {
   if (!kysy(ohje, AIHE, "Nimi tai viite", haku) || haku.empty()) return;
   cPermutaatio osumat;
   if (const auto id = viitteen_jasen(haku)) {
-    for (int i = 0; i < rekisteri.anna_lkm(); ++i)
-      if (rekisteri.anna(i).tunnus_nro.arvo() == *id) osumat.push_back(i);
+    for (int i = 0; i < jasenet.anna_lkm(); ++i)
+      if (jasenet.anna(i).tunnus_nro.arvo() == *id) osumat.push_back(i);
   } else {
     // A name without wildcards is the beginning of one.
     if (haku.find_first_of("*?") == std::string::npos) haku += '*';
-    rekisteri.etsi(osumat, 1, haku);
+    jasenet.etsi(osumat, 1, haku);
   }
   if (osumat.empty()) {
     ilmoitus("Ei löydy!"_l1);
@@ -282,7 +289,7 @@ void cNaytto::kirjaa_maksu() {
   if (osumat.size() > 1) {
     std::vector<std::string> rivit;
     for (std::size_t n = 0; n < osumat.size(); ++n)
-      rivit.push_back(std::to_string(n + 1) + ". " + rekisteri.anna(osumat[n]).nimi.teksti());
+      rivit.push_back(std::to_string(n + 1) + ". " + jasenet.anna(osumat[n]).nimi.teksti());
     sivuittain(rivit);
     std::string numero = "1";
     for (;;) {
@@ -294,7 +301,7 @@ void cNaytto::kirjaa_maksu() {
       }
     }
   }
-  const cJasen& j = rekisteri.anna(valittu);
+  const cJasen& j = jasenet.anna(valittu);
   const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
   const std::int64_t velka = maksu > maksettu ? maksu - maksettu : 0;
   konsoli << '\n'
@@ -323,25 +330,29 @@ void cNaytto::kirjaa_maksu() {
       "Kirjataanko " + summa_tekstina(senttia) + " maksetuksi jäsenelle "_l1 + j.nimi.teksti() + "?";
   if (!kysy_kylla_ei(kysymys.c_str())) return;
   const std::string virhe =
-      maksut.kirjaa(rekisteri, valittu, {0, senttia, lue_pvm(paiva), cMaksunLaji::KASI, "", 0});
+      maksut.kirjaa(jasenet, valittu, {0, senttia, lue_pvm(paiva), cMaksunLaji::KASI, "", 0});
   if (!virhe.empty()) ilmoitus(virhe.c_str());
 }
 
 // 3: every member who owes something, by name, with the totals.
 void cNaytto::nayta_maksamattomat() {
-  const std::vector<int> velalliset = maksamattomat(rekisteri);
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
+  const std::vector<int> velalliset = maksamattomat(jasenet);
   konsoli << '\n' << "Maksamattomat jäsenmaksut "_l1 << maksut.kirja().asetukset.vuosi << '\n';
   std::vector<std::string> rivit{maksamattomien_otsikko()};
-  for (int i : velalliset) rivit.push_back(maksamattoman_rivi(rekisteri.anna(i)));
-  rivit.push_back(maksamattomien_yhteensa(rekisteri, velalliset));
+  for (int i : velalliset) rivit.push_back(maksamattoman_rivi(jasenet.anna(i)));
+  rivit.push_back(maksamattomien_yhteensa(jasenet, velalliset));
   if (sivuittain(rivit)) paina_jotakin();
 }
 
 // 4: a bank file's payments: the preview, then all of them or none.
 void cNaytto::tuo_pankin_maksut() {
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
   std::string tiedosto = uusin_pankkitiedosto();
   if (!kysy(ohje, "tuo pankin maksut", "Tiedoston nimi", tiedosto) || tiedosto.empty()) return;
-  const cPankkituonti tuonti = lue_pankkimaksut(tiedosto, rekisteri, maksut);
+  const cPankkituonti tuonti = lue_pankkimaksut(tiedosto, jasenet, maksut);
   if (!sivuittain(esikatselun_rivit(tuonti))) return;
   const long n = tuonti.esikatselu.kirjattavia();
   if (!tuonti.kelpaa() || n == 0 || maksut.vain_luku()) {
@@ -350,11 +361,13 @@ void cNaytto::tuo_pankin_maksut() {
   }
   const std::string kysymys = "Kirjataanko " + std::to_string(n) + " maksua?";
   if (!kysy_kylla_ei(kysymys.c_str())) return;
-  const std::string virhe = kirjaa_pankkimaksut(tuonti, rekisteri, maksut);
+  const std::string virhe = kirjaa_pankkimaksut(tuonti, jasenet, maksut);
   if (!virhe.empty()) ilmoitus(virhe.c_str());
 }
 
 // 5: the totals of this year and each earlier one.
 void cNaytto::nayta_maksuyhteenveto() {
-  if (sivuittain(yhteenvedon_rivit(rekisteri, maksut))) paina_jotakin();
+  cJasenet& jasenet = rekisteri.jasenet();
+  cMaksut& maksut = rekisteri.maksut();
+  if (sivuittain(yhteenvedon_rivit(jasenet, maksut))) paina_jotakin();
 }

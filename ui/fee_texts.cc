@@ -73,7 +73,7 @@ std::string maksamattoman_rivi(const cJasen& j) {
          tasattu(summa_tekstina(maksu - maksettu), 11, true);
 }
 
-std::string maksamattomien_yhteensa(const cVorna& jasenet, const std::vector<int>& velalliset) {
+std::string maksamattomien_yhteensa(const cJasenet& jasenet, const std::vector<int>& velalliset) {
   std::int64_t maksut = 0, maksettu = 0;
   for (int i : velalliset) {
     maksut += jasenmaksu_senttia(jasenet.anna(i));
@@ -85,7 +85,7 @@ std::string maksamattomien_yhteensa(const cVorna& jasenet, const std::vector<int
          tasattu(summa_tekstina(maksut - maksettu), 11, true);
 }
 
-std::string maksamattomat_csv(const cVorna& jasenet, const std::vector<int>& velalliset) {
+std::string maksamattomat_csv(const cJasenet& jasenet, const std::vector<int>& velalliset) {
   std::string ulos;
   const char* const OTSIKOT[] = {"Jäsenen nimi"_l1, "Viitenumero", "Jäsenmaksu"_l1, "Maksettu",
                                  "Maksamatta"};
@@ -121,7 +121,7 @@ void lisaa_summat(std::vector<std::string>& rivit, const cMaksuyhteenveto& y) {
 
 }  // namespace
 
-std::vector<std::string> yhteenvedon_rivit(const cVorna& jasenet, const cMaksut& maksut) {
+std::vector<std::string> yhteenvedon_rivit(const cJasenet& jasenet, const cMaksut& maksut) {
   std::vector<std::string> rivit;
   rivit.push_back("Maksuvuosi " + std::to_string(maksut.kirja().asetukset.vuosi));
   lisaa_summat(rivit, maksuyhteenveto(jasenet));

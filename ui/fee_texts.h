@@ -21,11 +21,11 @@ std::string summa_tekstina(std::int64_t senttia);
 // fee, paid, owed) and the totals row; no line ends.
 std::string maksamattomien_otsikko();
 std::string maksamattoman_rivi(const cJasen& jasen);
-std::string maksamattomien_yhteensa(const cVorna& jasenet, const std::vector<int>& velalliset);
+std::string maksamattomien_yhteensa(const cJasenet& jasenet, const std::vector<int>& velalliset);
 // The unpaid members as CSV in the export's conventions (UTF-8, CR LF, a
 // header row): Jäsenen nimi, Viitenumero, Jäsenmaksu, Maksettu, Maksamatta.
-std::string maksamattomat_csv(const cVorna& jasenet, const std::vector<int>& velalliset);
+std::string maksamattomat_csv(const cJasenet& jasenet, const std::vector<int>& velalliset);
 
 // The fee summary's lines: this year's totals, each earlier year's and the
 // members whose ledger and field disagreed at the load.
-std::vector<std::string> yhteenvedon_rivit(const cVorna& jasenet, const cMaksut& maksut);
+std::vector<std::string> yhteenvedon_rivit(const cJasenet& jasenet, const cMaksut& maksut);

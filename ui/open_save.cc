@@ -61,7 +61,10 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
                                    },
                                    [] { return kysy_kylla_ei("Luodaanko uusi tiedosto?"); }};
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(nimi, true, vaiheet);
-    if (avaus.tila == cAvaus::kLadattu) return 0;
+    if (avaus.tila == cAvaus::kLadattu) {
+      lataa_maksut();
+      return 0;
+    }
     if (avaus.tila == cAvaus::kVarattu) break;
     if (avaus.tila == cAvaus::kPeruttu) continue;
     if (avaus.tila == cAvaus::kKansio) {
@@ -83,9 +86,18 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
   konsoli << "Anna vornan maksimi koko >" << std::flush;
   lue_luku(std::cin, max, 0);
   const std::string virhe = rekisteri.tiedosto().alusta(nimi, koko_nimi, max);
-  if (virhe.empty()) return 0;
+  if (virhe.empty()) {
+    lataa_maksut();
+    return 0;
+  }
   ilmoitus(virhe.c_str());
   return 1;
+}
+
+void cNaytto::lataa_maksut() {
+  const std::string virhe =
+      rekisteri.maksut().lataa(rekisteri.tiedosto().anna_tiedoston_nimi(), rekisteri.jasenet());
+  if (!virhe.empty()) ilmoitus(virhe.c_str());
 }
 
 namespace {

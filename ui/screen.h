@@ -39,6 +39,9 @@ class cNaytto {
   int avaa_rekisteri(const std::string& annettu);
   int talleta_rekisteri();
   int kysy_talletus();
+  // The fee ledger beside the register, read once the register is open (a
+  // damaged one is named and left read-only); the register's save writes it.
+  void lataa_maksut();
 
   // Main menu.
   void nayta_valikko();
@@ -64,6 +67,14 @@ class cNaytto {
   bool yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka);
   void korjaa_jasen(int indeksi);
   bool poista_jasen(int indeksi);
+
+  // The fee command's screens (fee_screens.cc).
+  bool kysy_maksuasetukset();
+  void uusi_maksukausi();
+  void kirjaa_maksu();
+  void nayta_maksamattomat();
+  void tuo_pankin_maksut();
+  void nayta_maksuyhteenveto();
 
   int anna_nykyinen() const { return nykyinen; }
 

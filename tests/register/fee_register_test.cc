@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/member.h"
+#include "register/club.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -33,20 +34,20 @@ class MaksurekisteriTesti : public ::testing::Test {
     if (!kirja.empty()) {
       ASSERT_TRUE(TempFolder::write_file(kansio.path("j.maksut"), kirja));
     }
-    ASSERT_EQ(vorna.lue_tiedostosta(rekisteri), "");
-    viesti = maksut.lataa(rekisteri, vorna);
+    ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(rekisteri), "");
+    viesti = maksut.lataa(rekisteri, vorna.jasenet());
   }
   std::string pankki(const std::string& teksti) {
     const std::string nimi = kansio.path("pankki.csv");
     TempFolder::write_file(nimi, teksti);
     return nimi;
   }
-  std::string maksettu(int i) const { return vorna.anna(i).maksettu.jonona(); }
+  std::string maksettu(int i) const { return vorna.jasenet().anna(i).maksettu.jonona(); }
 
   TempFolder kansio;
   std::string rekisteri;
   cVorna vorna;
-  cMaksut maksut;
+  cMaksut& maksut = vorna.maksut();
   std::string viesti;
 };
 
@@ -70,12 +71,13 @@ TEST_F(MaksurekisteriTesti, FirstSettingsStartTheLedgerFromThePaidFields) {
   a.saaja = "Kerho";
   a.iban = "FI2112345600000785";
   a.vuosi = 2026;
-  maksut.aseta_asetukset(a, vorna, 20260105);
-  ASSERT_EQ(maksut.talleta(), "");
+  maksut.aseta_asetukset(a, vorna.jasenet(), 20260105);
+  // The register's save writes the ledger as its companion.
+  ASSERT_EQ(vorna.tiedosto().talleta(), "");
   cVorna uudelleen;
-  ASSERT_EQ(uudelleen.lue_tiedostosta(rekisteri), "");
+  ASSERT_EQ(uudelleen.tiedosto().lue_tiedostosta(rekisteri), "");
   cMaksut luettu;
-  EXPECT_EQ(luettu.lataa(rekisteri, uudelleen), "");
+  EXPECT_EQ(luettu.lataa(rekisteri, uudelleen.jasenet()), "");
   EXPECT_TRUE(luettu.kaytossa());
   EXPECT_TRUE(luettu.eroavat().empty());
   EXPECT_EQ(luettu.kirja().maksut.size(), 2u);
@@ -85,7 +87,7 @@ TEST_F(MaksurekisteriTesti, ADamagedLedgerIsNamedAndReadOnly) {
   lataa(std::string(ASETUKSET) + "maksu\t2\tkymmenen\t2026-01-02\tkasi\t\t0\n");
   EXPECT_NE(viesti.find("j.maksut on vioittunut (rivi 8"), std::string::npos) << viesti;
   EXPECT_TRUE(maksut.vain_luku());
-  EXPECT_NE(maksut.kirjaa(vorna, 0, {0, 3000, 20260110, cMaksunLaji::KASI, "", 0}), "");
+  EXPECT_NE(maksut.kirjaa(vorna.jasenet(), 0, {0, 3000, 20260110, cMaksunLaji::KASI, "", 0}), "");
   EXPECT_EQ(maksettu(0), "");
 }
 
@@ -105,18 +107,18 @@ TEST_F(MaksurekisteriTesti, TheSameBankFileTwiceRecordsNothingTheSecondTime) {
       "15.01.2026;30,00;Aho Into;10016;A1\n"
       "15.01.2026;5,00;Susi Sanna;1 00 29;A2\n"
       "15.01.2026;7,00;Outo;10043;A3\n");
-  const cPankkituonti eka = lue_pankkimaksut(csv, vorna, maksut);
+  const cPankkituonti eka = lue_pankkimaksut(csv, vorna.jasenet(), maksut);
   ASSERT_TRUE(eka.kelpaa()) << eka.luenta.virhe;
   EXPECT_EQ(eka.esikatselu.kirjattavia(), 2);
   ASSERT_EQ(eka.huomiot.size(), 1u);
   EXPECT_NE(eka.huomiot[0].find("Outo, 7.00, viite 10043"), std::string::npos);
-  ASSERT_EQ(kirjaa_pankkimaksut(eka, vorna, maksut), "");
+  ASSERT_EQ(kirjaa_pankkimaksut(eka, vorna.jasenet(), maksut), "");
   EXPECT_EQ(maksettu(0), "30.00");
   EXPECT_EQ(maksettu(1), "15.00");
-  const cPankkituonti toka = lue_pankkimaksut(csv, vorna, maksut);
+  const cPankkituonti toka = lue_pankkimaksut(csv, vorna.jasenet(), maksut);
   EXPECT_EQ(toka.esikatselu.kirjattavia(), 0);
   EXPECT_EQ(toka.esikatselu.lkm[static_cast<int>(cMaksunLuokka::JO_KIRJATTU)], 2);
-  ASSERT_EQ(kirjaa_pankkimaksut(toka, vorna, maksut), "");
+  ASSERT_EQ(kirjaa_pankkimaksut(toka, vorna.jasenet(), maksut), "");
   EXPECT_EQ(maksettu(1), "15.00");
   EXPECT_EQ(maksut.kirja().maksut.size(), 4u);
 }
@@ -127,15 +129,15 @@ TEST_F(MaksurekisteriTesti, AFileWithAFaultRecordsNothing) {
   const cPankkituonti tuonti = lue_pankkimaksut(
       pankki("Kirjauspäivä;Määrä;Viite;Arkistointitunnus\n"
              "15.01.2026;30,00;10016;A1\n15.01.2026;30,00;10029;A1\n"),
-      vorna, maksut);
+      vorna.jasenet(), maksut);
   EXPECT_FALSE(tuonti.kelpaa());
-  EXPECT_NE(kirjaa_pankkimaksut(tuonti, vorna, maksut), "");
+  EXPECT_NE(kirjaa_pankkimaksut(tuonti, vorna.jasenet(), maksut), "");
   EXPECT_EQ(maksettu(0), "");
   EXPECT_EQ(maksut.kirja().maksut.size(), 2u);
   // A file that is not a bank file.
-  const cPankkituonti outo = lue_pankkimaksut(pankki("ei mitään\n"), vorna, maksut);
+  const cPankkituonti outo = lue_pankkimaksut(pankki("ei mitään\n"), vorna.jasenet(), maksut);
   EXPECT_FALSE(outo.kelpaa());
-  EXPECT_NE(kirjaa_pankkimaksut(outo, vorna, maksut), "");
+  EXPECT_NE(kirjaa_pankkimaksut(outo, vorna.jasenet(), maksut), "");
   EXPECT_FALSE(maksut.muutettu());
 }
 
@@ -153,10 +155,10 @@ TEST_F(MaksurekisteriTesti, AReversalTakesBackAPaymentRecordedEarlier) {
       "<NtryDtls><TxDtls><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
       "<RmtInf><Strd><CdtrRefInf><Ref>10029</Ref></CdtrRefInf></Strd></RmtInf>"
       "</TxDtls></NtryDtls></Ntry></Ntfctn></BkToCstmrDbtCdtNtfctn></Document>\n");
-  const cPankkituonti tuonti = lue_pankkimaksut(camt, vorna, maksut);
+  const cPankkituonti tuonti = lue_pankkimaksut(camt, vorna.jasenet(), maksut);
   ASSERT_TRUE(tuonti.kelpaa()) << tuonti.luenta.virhe;
   ASSERT_EQ(tuonti.esikatselu.lkm[static_cast<int>(cMaksunLuokka::PERUUTUS)], 1);
-  ASSERT_EQ(kirjaa_pankkimaksut(tuonti, vorna, maksut), "");
+  ASSERT_EQ(kirjaa_pankkimaksut(tuonti, vorna.jasenet(), maksut), "");
   EXPECT_EQ(maksettu(1), "0.00");
   EXPECT_EQ(maksut.kirja().maksut.back().laji, cMaksunLaji::PERUUTUS);
   EXPECT_EQ(maksut.kirja().maksut.back().senttia, -1000);
@@ -165,13 +167,13 @@ TEST_F(MaksurekisteriTesti, AReversalTakesBackAPaymentRecordedEarlier) {
 TEST_F(MaksurekisteriTesti, ANewSeasonKeepsTheYearAndTheLedgerStaysInStep) {
   lataa(KIRJA);
   maksut.korjaus(2, 1000, 1200, 20260201);  // the edit command raised Susi's field
-  cJasen susi(vorna.anna(1));
+  cJasen susi(vorna.jasenet().anna(1));
   susi.maksettu.aseta("12.00");
-  ASSERT_EQ(vorna.korvaa(1, susi), "");
-  ASSERT_EQ(maksut.uusi_kausi(vorna, {0, 1, 2}, 2027, 3500), "");
+  ASSERT_EQ(vorna.jasenet().korvaa(1, susi), "");
+  ASSERT_EQ(maksut.uusi_kausi(vorna.jasenet(), {0, 1, 2}, 2027, 3500), "");
   EXPECT_EQ(maksut.kirja().asetukset.vuosi, 2027);
   EXPECT_EQ(maksut.kirja().historia[1], (cVuodenMaksu{2026, 2, 3000, 1200}));
-  const cMaksuyhteenveto y = maksuyhteenveto(vorna);
+  const cMaksuyhteenveto y = maksuyhteenveto(vorna.jasenet());
   EXPECT_EQ(y.maksut, 10500);
   EXPECT_EQ(y.ei_mitaan, 3);
   const auto vuodet = aiemmat_vuodet(maksut.kirja());
@@ -180,22 +182,21 @@ TEST_F(MaksurekisteriTesti, ANewSeasonKeepsTheYearAndTheLedgerStaysInStep) {
   EXPECT_EQ(vuodet[0].second.maksettu, 3200);
   EXPECT_EQ(vuodet[0].second.kokonaan, 1);
   EXPECT_EQ(vuodet[0].second.osittain, 1);
-  ASSERT_EQ(vorna.talleta(rekisteri), "");
-  ASSERT_EQ(maksut.talleta(), "");
+  ASSERT_EQ(vorna.tiedosto().talleta(rekisteri), "");
   cVorna uudelleen;
-  ASSERT_EQ(uudelleen.lue_tiedostosta(rekisteri), "");
+  ASSERT_EQ(uudelleen.tiedosto().lue_tiedostosta(rekisteri), "");
   cMaksut luettu;
-  ASSERT_EQ(luettu.lataa(rekisteri, uudelleen), "");
+  ASSERT_EQ(luettu.lataa(rekisteri, uudelleen.jasenet()), "");
   EXPECT_TRUE(luettu.eroavat().empty());
   EXPECT_TRUE(std::filesystem::exists(kansio.path("j.maksut.bak")));
 }
 
 TEST_F(MaksurekisteriTesti, UnpaidMembersByName) {
   lataa(KIRJA);
-  const std::vector<int> v = maksamattomat(vorna);
+  const std::vector<int> v = maksamattomat(vorna.jasenet());
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(vorna.anna(v[0]).nimi.teksti(), "Aho Into");
-  EXPECT_EQ(vorna.anna(v[1]).nimi.teksti(), "Susi Sanna");
+  EXPECT_EQ(vorna.jasenet().anna(v[0]).nimi.teksti(), "Aho Into");
+  EXPECT_EQ(vorna.jasenet().anna(v[1]).nimi.teksti(), "Susi Sanna");
 }
 
 }  // namespace

@@ -32,22 +32,22 @@ class MaksuTesti : public KomentoTesti {
 
 TEST_F(MaksuTesti, CancelledAtTheFirstQuestionNothingChanges) {
   lisaa("1|Aho Into|||||||||30.00|||");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   naytto->lataa_maksut();
   con->add_keys("q\r");
   naytto->paivita_maksuja('5');
   EXPECT_EQ(jaljella(), 0u);
-  EXPECT_EQ(vorna.onko_muutettu(), 0);
-  EXPECT_FALSE(naytto->anna_maksut().kaytossa());
+  EXPECT_EQ(vorna.jasenet().onko_muutettu(), 0);
+  EXPECT_FALSE(vorna.maksut().kaytossa());
   EXPECT_NE(tuloste().find("5. Päivitä jäsenmaksuja\n"_l1), std::string::npos);
-  naytto->talleta_maksut();
+  ASSERT_EQ(vorna.tiedosto().talleta(), "");
   EXPECT_FALSE(std::filesystem::exists("t.maksut"));
 }
 
 TEST_F(MaksuTesti, SettingsRefuseABadIbanAndAPaymentTakesTheDecimalComma) {
   lisaa("1|Aho Into|||||||||30.00|10.00||");
   lisaa("2|Susi Sanna|||||||||30.00|||");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   naytto->lataa_maksut();
   con->add_keys(ASETUKSET);
   // 2: Susi by name, the owed 30,00 offered; 25,50 typed, today's date, K.
@@ -58,9 +58,9 @@ TEST_F(MaksuTesti, SettingsRefuseABadIbanAndAPaymentTakesTheDecimalComma) {
   const std::string s = tuloste();
   EXPECT_NE(s.find("Tilinumero ei kelpaa!"), std::string::npos);
   EXPECT_NE(s.find("Maksamatta 30.00"), std::string::npos) << s;
-  EXPECT_EQ(vorna.anna(1).maksettu.jonona(), "25.50");
-  EXPECT_EQ(vorna.anna(0).maksettu.jonona(), "10.00");
-  naytto->talleta_maksut();
+  EXPECT_EQ(vorna.jasenet().anna(1).maksettu.jonona(), "25.50");
+  EXPECT_EQ(vorna.jasenet().anna(0).maksettu.jonona(), "10.00");
+  ASSERT_EQ(vorna.tiedosto().talleta(), "");
   const auto luettu = lue_maksukirja(kirja());
   ASSERT_TRUE(luettu);
   EXPECT_EQ(luettu->asetukset.iban, "FI2112345600000785");
@@ -78,7 +78,7 @@ TEST_F(MaksuTesti, NewSeasonAsksOnceWithTheCountAndKeepsTheEndingYear) {
   lisaa("1|Aho Into|||||||||30.00|30.00||");
   lisaa("2|Susi Sanna|||||||||30.00|5.00||");
   lisaa("3|Karhu Kalle|||||||||20.00|||");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   naytto->lataa_maksut();
   con->add_keys(ASETUKSET);
   // Year 2027 offered, the most common fee 30,00 offered, for all, K.
@@ -88,10 +88,10 @@ TEST_F(MaksuTesti, NewSeasonAsksOnceWithTheCountAndKeepsTheEndingYear) {
   EXPECT_NE(tuloste().find("Asetetaanko 3 jäsenelle jäsenmaksu 30.00 ja maksettu 0.00? (K/e)"_l1),
             std::string::npos);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(vorna.anna(i).jasenmaksu.jonona(), "30.00");
-    EXPECT_EQ(vorna.anna(i).maksettu.jonona(), "0.00");
+    EXPECT_EQ(vorna.jasenet().anna(i).jasenmaksu.jonona(), "30.00");
+    EXPECT_EQ(vorna.jasenet().anna(i).maksettu.jonona(), "0.00");
   }
-  const cMaksukirja& k = naytto->anna_maksut().kirja();
+  const cMaksukirja& k = vorna.maksut().kirja();
   EXPECT_EQ(k.asetukset.vuosi, 2027);
   ASSERT_EQ(k.historia.size(), 3u);
   EXPECT_EQ(k.historia[1], (cVuodenMaksu{2026, 2, 3000, 500}));
@@ -102,7 +102,7 @@ TEST_F(MaksuTesti, UnpaidListPausesAPageAtATimeAndQStops) {
   for (int i = 1; i <= 45; ++i)
     lisaa(std::to_string(i) + "|Jasen " + (i < 10 ? "0" : "") + std::to_string(i) +
           "|||||||||30.00|||");
-  vorna.talleta();
+  vorna.tiedosto().talleta();
   naytto->lataa_maksut();
   con->add_keys(ASETUKSET);
   con->add_keys("3\rq\r0");
