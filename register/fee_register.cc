@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <string_view>
+#include <memory>
 #include <unordered_map>
 
 #include "model/money.h"
 #include "model/reference.h"
+#include "register/text_order.h"
 #include "util/error_texts.h"
 #include "storage/file_contents.h"
 #include "util/latin1.h"
@@ -177,14 +180,20 @@ std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenel
 }
 
 std::vector<int> maksamattomat(const cJasenet& jasenet) {
-  cPermutaatio nimen_mukaan;
-  jasenet.etsi(nimen_mukaan, 1, "*");
   std::vector<int> velalliset;
-  for (int i : nimen_mukaan) {
+  std::vector<std::string_view> nimet;
+  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
     const cJasen& j = jasenet.anna(i);
-    if (maksettu_senttia(j) < jasenmaksu_senttia(j)) velalliset.push_back(i);
+    if (maksettu_senttia(j) >= jasenmaksu_senttia(j)) continue;
+    velalliset.push_back(i);
+    nimet.push_back(j.nimi.teksti());
   }
-  return velalliset;
+  // By name as a search by name orders them (equal names in table order).
+  const std::vector<std::uint32_t> jarjestys = tekstien_jarjestys(nimet);
+  std::vector<int> jarjestetyt;
+  jarjestetyt.reserve(velalliset.size());
+  for (std::uint32_t k : jarjestys) jarjestetyt.push_back(velalliset[k]);
+  return jarjestetyt;
 }
 
 namespace {
@@ -276,15 +285,21 @@ bool kirjataan(cMaksunLuokka l) {
 }  // namespace
 
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
-                               const cMaksut& maksut) {
+                               const cMaksut& maksut, bool kerataan) {
   cPankkituonti tuonti;
-  std::vector<cMaksajaJasen> maksajat;
-  maksajat.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
-  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
-    const cJasen& j = jasenet.anna(i);
-    maksajat.push_back({j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)});
+  // The classifier keeps its own copy of the members' amounts: this one
+  // goes before the file is read.
+  std::unique_ptr<cMaksujenLuokittelija> uusi;
+  {
+    std::vector<cMaksajaJasen> maksajat;
+    maksajat.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
+    for (int i = 0; i < jasenet.anna_lkm(); ++i) {
+      const cJasen& j = jasenet.anna(i);
+      maksajat.push_back({j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)});
+    }
+    uusi = std::make_unique<cMaksujenLuokittelija>(maksajat, maksut.kirja());
   }
-  cMaksujenLuokittelija luokittelija(maksajat, maksut.kirja());
+  cMaksujenLuokittelija& luokittelija = *uusi;
   luokittelija.pidetaan_lista = false;
   tuonti.luenta = lue_pankkitiedosto(
       tiedosto,
@@ -292,6 +307,7 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jase
         const cLuokiteltuMaksu l = luokittelija.luokittele(p);
         const int paiva = p.kirjauspaiva ? p.kirjauspaiva : p.arvopaiva;
         if (kirjataan(l.luokka)) {
+          if (!kerataan) return;
           const bool peruutus = l.luokka == cMaksunLuokka::PERUUTUS;
           tuonti.kirjattavat.push_back({l.jasen, peruutus ? -p.senttia : p.senttia, paiva,
                                         peruutus ? cMaksunLaji::PERUUTUS : cMaksunLaji::PANKKI,

@@ -113,9 +113,11 @@ struct cPankkituonti {
   bool kelpaa() const { return luenta.ok && !esikatselu.kaksoismaksu; }
 };
 // Reads the bank file tiedosto and classifies its payments against the
-// register and the ledger; changes nothing.
+// register and the ledger; changes nothing. Without kerataan only the
+// preview is made (kirjattavat stays empty), for a look that records
+// nothing.
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
-                               const cMaksut& maksut);
+                               const cMaksut& maksut, bool kerataan = true);
 // Records what lue_pankkimaksut found: all or nothing. "" or the message.
 std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cJasenet& jasenet, cMaksut& maksut);
 // The preview's lines (counts of each class, the lines to list) in the

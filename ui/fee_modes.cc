@@ -9,6 +9,7 @@
 
 #include "register/fee_register.h"
 #include "register/club.h"
+#include "register/member_texts.h"
 #include "register/register_session.h"
 #include "ui/command_line.h"
 #include "ui/fee_texts.h"
@@ -65,9 +66,11 @@ int luettele_maksamattomat(int argc, char* argv[]) {
   const cKomentorivi rivi(argc, argv, tilan_valitsimet("--unpaid"));
   if (!rivi.virhe().empty()) return kayttovirhe(rivi.virhe());
   if (rivi.nimet().size() != 1) return kayttovirhe("--unpaid tarvitsee rekisterin nimen");
+  // The list comes from the members' fields alone: the ledger is not read.
   cVorna rekisteri;
   const cJasenet& jasenet = rekisteri.jasenet();
-  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[0], false)) return tila;
+  if (const int tila = lataa_rekisteri(rekisteri, rekisterin_tiedosto(rivi.nimet()[0])))
+    return tila;
   try {
     const std::vector<int> velalliset = maksamattomat(jasenet);
     if (rivi.annettu("csv")) {
@@ -83,11 +86,25 @@ int luettele_maksamattomat(int argc, char* argv[]) {
       }
       return TILA_VALMIS;
     }
-    std::vector<std::string> rivit{maksamattomien_otsikko()};
-    rivit.reserve(velalliset.size() + 2);
-    for (int i : velalliset) rivit.push_back(maksamattoman_rivi(jasenet.anna(i)));
-    rivit.push_back(maksamattomien_yhteensa(jasenet, velalliset));
-    return kirjoita_rivit(rivit);
+    // The rows are made on several threads a round at a time, as --list
+    // makes its members' texts.
+    cPaatekirjoitin tuloste(STDOUT_FILENO);
+    bool kirjoitettu = tuloste.kirjoita(maksamattomien_otsikko() + "\n");
+    kirjoitettu = kirjoitettu &&
+                  kirjoita_jasenet(
+                      velalliset.size(),
+                      [&](std::size_t i, std::string& pala) {
+                        thread_local std::string rivi;
+                        rivi = maksamattoman_rivi(jasenet.anna(velalliset[i]));
+                        rivi += '\n';
+                        tuloste.muunna(rivi, pala);
+                      },
+                      [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); });
+    kirjoitettu = kirjoitettu &&
+                  tuloste.kirjoita(maksamattomien_yhteensa(jasenet, velalliset) + "\n");
+    if (kirjoitettu && tuloste.laheta_puskuri()) return TILA_VALMIS;
+    ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
+    return TILA_EI_KIRJOITETTU;
   } catch (const std::bad_alloc&) {
     ilmoita("Muisti loppui kesken!");
     return TILA_EI_KIRJOITETTU;
@@ -127,7 +144,7 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
     return TILA_VIRHEELLINEN;
   }
   try {
-    const cPankkituonti tuonti = lue_pankkimaksut(rivi.nimet()[0], jasenet, maksut);
+    const cPankkituonti tuonti = lue_pankkimaksut(rivi.nimet()[0], jasenet, maksut, !kokeilu);
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);

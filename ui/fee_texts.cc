@@ -1,6 +1,7 @@
 // Dates, the unpaid list and the summary as texts.
 #include "ui/fee_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
@@ -66,11 +67,21 @@ std::string maksamattomien_otsikko() {
 }
 
 std::string maksamattoman_rivi(const cJasen& j) {
+  // Formatted into one buffer: the list of a large register is made of
+  // hundreds of thousands of these.
   const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
-  return tasattu(j.nimi.teksti(), 28, false) + " " +
-         tasattu(viite_ryhmiin(jasenen_viite(j.tunnus_nro.arvo())), 12, true) +
-         tasattu(summa_tekstina(maksu), 11, true) + tasattu(summa_tekstina(maksettu), 11, true) +
-         tasattu(summa_tekstina(maksu - maksettu), 11, true);
+  char summat[3][32];
+  const std::int64_t arvot[3] = {maksu, maksettu, maksu - maksettu};
+  for (int k = 0; k < 3; ++k) {
+    const std::int64_t a = arvot[k] < 0 ? -arvot[k] : arvot[k];
+    std::snprintf(summat[k], sizeof summat[k], "%s%lld.%02lld", arvot[k] < 0 ? "-" : "",
+                  static_cast<long long>(a / 100), static_cast<long long>(a % 100));
+  }
+  const std::string viite = viite_ryhmiin(jasenen_viite(j.tunnus_nro.arvo()));
+  char rivi[160];
+  const int n = std::snprintf(rivi, sizeof rivi, "%-28.28s %12.12s%11s%11s%11s", j.nimi.teksti().c_str(),
+                              viite.c_str(), summat[0], summat[1], summat[2]);
+  return std::string(rivi, static_cast<std::size_t>(std::min<int>(n, sizeof rivi - 1)));
 }
 
 std::string maksamattomien_yhteensa(const cJasenet& jasenet, const std::vector<int>& velalliset) {
