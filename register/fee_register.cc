@@ -1,6 +1,7 @@
 // The fee ledger beside the register and the fee command's operations.
 #include "register/fee_register.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -127,7 +128,14 @@ std::string cMaksut::talleta(const std::string& rekisteri) {
     ::unlink(varmuuskopio.c_str());
     ::link(kohde.c_str(), varmuuskopio.c_str());
   }
-  safe_file::Replacement uusi(kohde);
+  // A new ledger gets the register's protection, as its lock file does; an
+  // existing one keeps its own.
+  struct stat st;
+  const bool uusi_kirja = ::access(kohde.c_str(), F_OK) != 0;
+  const bool suojataan = uusi_kirja && !rekisteri.empty() && ::stat(rekisteri.c_str(), &st) == 0;
+  safe_file::Replacement uusi = suojataan
+                                    ? safe_file::Replacement(kohde, safe_file::protection_of(st))
+                                    : safe_file::Replacement(kohde);
   if (uusi.ok()) uusi.write(maksukirja_tekstiksi(kirja_));
   if (!uusi.ok() || !uusi.commit())
     return "Maksutiedostoa " + tiedosto_ + " ei voi kirjoittaa! (" +

@@ -141,6 +141,25 @@ class UnpaidAndFees(unittest.TestCase):
             self.assertEqual(w.run(["--fees", "k"]).status, 1)
 
 
+class DamagedLedger(unittest.TestCase):
+    def test_named_at_opening_register_opens_and_fees_stay_read_only(self):
+        with Workdir() as w:
+            damaged = LEDGER.replace("maksu\t2\t10.00", "maksu\t2\tkymppi")
+            fee_register(w, ledger=damaged)
+            w.write("pankki.csv", BANK)
+            r = w.run(["j"], "x5x2x00")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Maksutiedosto j.maksut on vioittunut (rivi 8", r.text)
+            self.assertIn("Vornassa Kerho on 3 jäsentä.", r.text)
+            self.assertIn("maksuja voi vain katsoa", r.text)
+            self.assertIn("maksuja ei voi kirjata", r.text)
+            self.assertEqual(w.read("j.maksut"), damaged)
+            self.assertFalse(w.exists("j.maksut.bak"))
+            r = w.run(["--payments", "pankki.csv", "j"])
+            self.assertEqual(r.status, 1, r)
+            self.assertEqual(w.read("j.maksut"), damaged)
+
+
 class FeeMenuTmux(unittest.TestCase):
     def test_season_payment_unpaid_pages_and_import(self):
         with Workdir() as w:
@@ -207,6 +226,8 @@ class FeeMenuTmux(unittest.TestCase):
             self.assertIn("7|Jasen 07|||||||||35.00|12.50||", register)
             self.assertIn("2|Jasen 02|||||||||35.00|30.00||", register)
             ledger = w.read("j.maksut")
+            # A new ledger gets the register's permission bits.
+            self.assertEqual(os.stat(w.file("j.maksut")).st_mode, os.stat(w.file("j.dat")).st_mode)
             self.assertIn("historia\t2026\t7\t30.00\t0.00\n", ledger)
             self.assertIn("\tpankki\tB1\t1\n", ledger)
 
