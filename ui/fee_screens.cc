@@ -141,10 +141,15 @@ void cNaytto::paivita_maksuja(char nappain) {
   }
   for (;;) {
     const cMaksuasetukset& a = maksut.kirja().asetukset;
-    konsoli << "\n\n"
-            << "Jäsenmaksut "_l1 << a.vuosi;
-    if (a.erapaiva) konsoli << ", eräpäivä "_l1 << pvm_tekstina(a.erapaiva);
-    konsoli << ", tili " << iban_ryhmiin(a.iban) << '\n' << '\n' << "Valitse:" << '\n';
+    konsoli << "\n\n";
+    if (maksut.vain_luku()) {
+      konsoli << "Jäsenmaksut (maksutiedosto vioittunut, vain katselu)"_l1;
+    } else {
+      konsoli << "Jäsenmaksut "_l1 << a.vuosi;
+      if (a.erapaiva) konsoli << ", eräpäivä "_l1 << pvm_tekstina(a.erapaiva);
+      konsoli << ", tili " << iban_ryhmiin(a.iban);
+    }
+    konsoli << '\n' << '\n' << "Valitse:" << '\n';
     for (const cMaksuvalinta& v : MAKSUVALINNAT) konsoli << v.rivi << '\n';
     konsoli << "   :" << std::flush;
     const char valinta = odota_nappain(MAKSUNAPPAIMET, '\0', true);

@@ -152,6 +152,7 @@ class DamagedLedger(unittest.TestCase):
             self.assertIn("Maksutiedosto j.maksut on vioittunut (rivi 8", r.text)
             self.assertIn("Vornassa Kerho on 3 jäsentä.", r.text)
             self.assertIn("maksuja voi vain katsoa", r.text)
+            self.assertIn("Jäsenmaksut (maksutiedosto vioittunut, vain katselu)", r.text)
             self.assertIn("maksuja ei voi kirjata", r.text)
             self.assertEqual(w.read("j.maksut"), damaged)
             self.assertFalse(w.exists("j.maksut.bak"))
