@@ -325,6 +325,8 @@ std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
   tiedoston_nimi_ = nimi;
   kohde_ = polku;
   suojaus_ = suoja;
+  // The changes are in a durable file now.
+  poista_paivakirja();
   // The files kept beside the register follow it, under the same lock.
   for (const cKumppani& kumppani : kumppanit_) {
     r = kumppani(polku);

@@ -18,6 +18,7 @@
 
 #include "register/member_table.h"
 #include "storage/file_lock.h"
+#include "storage/journal.h"
 #include "storage/safe_file.h"
 #include "util/latin1.h"
 
@@ -83,6 +84,12 @@ struct cAvauksenVaiheet {
 // is the one loaded or last saved (inode, size, modification time); when it
 // is not, the save is refused with kMuutettuMuuallaViesti until the user
 // interface accepts the change (hyvaksy_muutos_muualla).
+//
+// The journal (NAME.dat.journal beside the file a save writes, made with
+// the register's group and mode at the first change a run records): every
+// change the user confirms is recorded with kirjaa_* before the program goes
+// on, and a save that wrote the register removes it. A run that records no
+// change makes none.
 //
 // Files kept beside the register: each companion (lisaa_kumppani) is saved
 // after the register by every save that wrote the register, under the same
@@ -196,6 +203,41 @@ class cRekisteritiedosto {
   // comment).
   void lisaa_kumppani(cKumppani kumppani) { kumppanit_.push_back(std::move(kumppani)); }
 
+  // Records a confirmed change in the journal and waits until it is on the
+  // disk: "" or "Muutosta ei voitu kirjoittaa tiedostoon NIMI (syy)!". The
+  // change stays in the table either way.
+  std::string kirjaa_lisays(const cJasen& jasen);
+  std::string kirjaa_korjaus(const cJasen& jasen);
+  std::string kirjaa_poisto(int tunnus);
+  // The errno of the last kirjaa_* that failed (0 when it succeeded).
+  int anna_paivakirjan_virhe() const { return paivakirjan_virhe_; }
+  // The journal's name of the register file tiedosto (the file a save
+  // writes, plus ".journal").
+  static std::string paivakirja_nimelle(const std::string& tiedosto);
+  // The journal name of the register file tiedosto when something stands
+  // there (a journal no run has replayed or kept aside yet), "" otherwise.
+  static std::string jaljella_paivakirja(const std::string& tiedosto);
+  // What a journal left by an earlier run holds, after the open: tila
+  // kEi when none stands at the name (or one without changes, which is
+  // removed); kKysy with the question (kysymys) and the drops' text (huom)
+  // when it belongs to the register; kSivuun when it was kept aside for
+  // belonging to another version of the register or being damaged through,
+  // huom saying why and where.
+  enum class cLoydetty { kEi, kKysy, kSivuun };
+  struct cPaivakirjanTila {
+    cLoydetty tila = cLoydetty::kEi;
+    std::string kysymys;
+    std::string huom;
+  };
+  cPaivakirjanTila tutki_paivakirja();
+  // Replays the journal found by tutki_paivakirja onto the table, as typed
+  // (the changed flag set), and goes on writing the same journal. "" or
+  // the message.
+  std::string palauta_paivakirja();
+  // Keeps the journal found aside under a dated name, mode 0600: the line
+  // "Muutokset jätettiin tiedostoon NIMI" or the message of the failure.
+  std::string siirra_paivakirja_sivuun();
+
   const std::string& anna_tiedoston_nimi() const { return tiedoston_nimi_; }
   const std::string& anna_bak_nimi() const { return bak_nimi_; }
   // True after a load that failed part-way (see the class comment).
@@ -245,4 +287,14 @@ class cRekisteritiedosto {
   cTiedostolukko lukko_;
   cKesken kesken_;
   std::vector<cKumppani> kumppanit_;
+  // The journal of this run's changes.
+  journal::Writer paivakirja_;
+  int paivakirjan_virhe_ = 0;
+  // The journal's identity of the register as last loaded or saved.
+  journal::Identity paivakirjan_tunniste() const;
+  // Appends through f to the journal, created first when not open; "" or
+  // the message.
+  std::string kirjaa(const std::function<int(journal::Writer&)>& f);
+  // Removes this run's journal once its changes are in a saved file.
+  void poista_paivakirja();
 };

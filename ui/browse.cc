@@ -100,16 +100,20 @@ void cNaytto::korjaa_jasen(int i) {
   cJasen w(rekisteri.jasenet().anna(i));
   if (syota_kentat(w) != 0) return;
   const std::int64_t ennen = maksettu_senttia(rekisteri.jasenet().anna(i));
+  const bool sama = w == rekisteri.jasenet().anna(i);
   if (!rekisteri.jasenet().korvaa(i, w).empty()) return;
   // A paid amount changed by hand goes into the fee ledger as a correction.
   rekisteri.maksut().korjaus(w.tunnus_nro.arvo(), ennen, maksettu_senttia(w), tanaan());
+  if (!sama) kirjattu(rekisteri.tiedosto().kirjaa_korjaus(w));
 }
 
 // Deletes the member at index i after a confirmation; true when deleted.
 bool cNaytto::poista_jasen(int i) {
   konsoli << std::endl << std::endl;
   if (!kysy_kylla_ei("Poistetaanko jäsen"_l1)) return false;
+  const int tunnus = rekisteri.jasenet().anna(i).tunnus_nro.arvo();
   rekisteri.jasenet().poista(i);
+  kirjattu(rekisteri.tiedosto().kirjaa_poisto(tunnus));
   return true;
 }
 

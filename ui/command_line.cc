@@ -69,7 +69,13 @@ int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
     return TILA_VIRHEELLINEN;
   }
   const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, false);
-  if (avaus.tila == cAvaus::kLadattu) return TILA_VALMIS;
+  if (avaus.tila == cAvaus::kLadattu) {
+    const std::string paivakirja = cRekisteritiedosto::jaljella_paivakirja(tiedosto);
+    if (!paivakirja.empty())
+      ilmoita("Varoitus: " + nimi + ": tallentamattomia muutoksia tiedostossa "_l1 +
+              latin1_argumentti(paivakirja) + "; rekisteri on tässä sellaisena kuin se on talletettu."_l1);
+    return TILA_VALMIS;
+  }
   ilmoita(nimi + ": " + avaus.viesti);
   return TILA_VIRHEELLINEN;
 }

@@ -169,5 +169,6 @@ void cNaytto::lisaa_jasenia(char nappain) {
       return;
     }
     nykyinen = rekisteri.jasenet().anna_lkm() - 1;
+    kirjattu(rekisteri.tiedosto().kirjaa_lisays(u));
   }
 }

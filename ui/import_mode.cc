@@ -265,6 +265,15 @@ int tuo_rekisteriin(int argc, char* argv[]) {
         ilmoita(latin1_argumentti(tiedosto) + ": " + avaus.viesti);
         return TILA_VIRHEELLINEN;
     }
+    // The changes of a run that ended unsaved are offered back by the next
+    // interactive run; an import over them would leave them behind.
+    const std::string paivakirja = cRekisteritiedosto::jaljella_paivakirja(tiedosto);
+    if (!paivakirja.empty()) {
+      ilmoita(latin1_argumentti(tiedosto) + ": tallentamattomia muutoksia tiedostossa "_l1 +
+              latin1_argumentti(paivakirja) +
+              "; avaa rekisteri ohjelmalla ensin. Rekisteriin ei lisätty mitään."_l1);
+      return TILA_VIRHEELLINEN;
+    }
   }
   if (tapa.tunnukset && !tapa.paivitys && rekisteri.jasenet().anna_lkm() > 0) {
     ilmoita(latin1_argumentti(tiedosto) +

@@ -1,5 +1,6 @@
 // Opening or creating the register at the start of a run, saving it at the
 // end with a backup of the previous file, and the fixed texts around them.
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -63,6 +64,7 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(nimi, true, vaiheet);
     if (avaus.tila == cAvaus::kLadattu) {
       lataa_maksut();
+      palauta_muutokset();
       return 0;
     }
     if (avaus.tila == cAvaus::kVarattu) break;
@@ -88,6 +90,7 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
   const std::string virhe = rekisteri.tiedosto().alusta(nimi, koko_nimi, max);
   if (virhe.empty()) {
     lataa_maksut();
+    palauta_muutokset();
     return 0;
   }
   ilmoitus(virhe.c_str());
@@ -172,4 +175,46 @@ int cNaytto::kysy_talletus() {
   if (rekisteri.tiedosto().onko_lataus_kesken()) return 0;
   if (!kysy_kylla_ei("Talletetaanko tiedot")) return 0;
   return talleta_rekisteri();
+}
+
+void cNaytto::palauta_muutokset() {
+  const cRekisteritiedosto::cPaivakirjanTila loydetty = rekisteri.tiedosto().tutki_paivakirja();
+  if (loydetty.tila == cRekisteritiedosto::cLoydetty::kEi) return;
+  // Written whole: the names of the files may be long.
+  konsoli << '\n' << std::flush;
+  if (loydetty.tila == cRekisteritiedosto::cLoydetty::kSivuun) {
+    nayta_teksti(loydetty.huom.c_str(), "\n");
+    return;
+  }
+  if (!loydetty.huom.empty()) nayta_teksti(loydetty.huom.c_str(), "\n");
+  const std::string virhe = kysy_kylla_ei(loydetty.kysymys.c_str())
+                                ? rekisteri.tiedosto().palauta_paivakirja()
+                                : rekisteri.tiedosto().siirra_paivakirja_sivuun();
+  if (!virhe.empty()) nayta_teksti(virhe.c_str(), "\n");
+}
+
+void cNaytto::kirjattu(const std::string& virhe) {
+  if (virhe.empty()) return;
+  // The disk or the file size limit is full, or the disk fails: saving now
+  // may still work and keeps what was typed so far. Any other reason (the
+  // folder or the rights) would stop the save too, so it is only told, once.
+  const int e = rekisteri.tiedosto().anna_paivakirjan_virhe();
+  const bool levy = e == ENOSPC || e == EFBIG || e == EIO || e == EDQUOT;
+  static bool kerrottu = false;
+  if (!levy && kerrottu) return;
+  kerrottu = true;
+  konsoli << '\n' << std::flush;
+  nayta_teksti(virhe.c_str(), "\n");
+  if (!levy) return;
+  if (!kysy_kylla_ei("Talletetaanko rekisteri nyt, niin tähänastiset muutokset ovat tallessa?"_l1))
+    return;
+  int varmuuskopio = 0;
+  const std::string tulos = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
+  if (!tulos.empty()) {
+    ilmoitus(tulos.c_str());
+    return;
+  }
+  konsoli << "Tiedot talletettu tiedostoon " << rekisteri.tiedosto().anna_tiedoston_nimi() << '\n';
+  if (varmuuskopio == 0)
+    konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.tiedosto().anna_bak_nimi() << '\n';
 }

@@ -42,6 +42,10 @@ class cNaytto {
   // The fee ledger beside the register, read once the register is open (a
   // damaged one is named and left read-only); the register's save writes it.
   void lataa_maksut();
+  // The journal: the question about an earlier run's changes after the
+  // open, and what follows a change that could not be recorded.
+  void palauta_muutokset();
+  void kirjattu(const std::string& virhe);
 
   // Main menu.
   void nayta_valikko();

@@ -82,10 +82,13 @@ class EndSignals(unittest.TestCase):
             self.assertNotIn("Tiedot talletettu", text)
             # The register as it was, and nothing half-written beside it.
             self.assertEqual(members(w), before)
+            # The member typed is still in the journal, which the next run
+            # offers back.
             left = set(os.listdir(w.path)) - {"jasenet.dat", "jasenet.bak", "vorna.hlp",
-                                              "vorna.lyh", "koti"}
+                                              "vorna.lyh", "koti", "jasenet.dat.journal"}
             self.assertEqual(os.listdir(home), [])
             self.assertEqual([n for n in left if "lock" not in n.lower()], [])
+            self.assertIn("|Uusi J\xe4sen|", w.read("jasenet.dat.journal"))
 
     def test_sigterm_ends_a_run_whose_output_nobody_reads(self):
         with Workdir() as w:

@@ -1,0 +1,153 @@
+// The register session's journal: recording confirmed changes, finding the
+// journal an earlier run left, replaying it or keeping it aside.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "register/journal_text.h"
+#include "register/register_session.h"
+#include "storage/safe_file.h"
+#include "util/error_texts.h"
+#include "util/latin1.h"
+
+namespace {
+
+constexpr const char* PAIVAKIRJAN_TARKENNE = ".journal";
+
+// The index of the member with the id tunnus, or -1.
+int indeksi_tunnuksella(const cJasenet& jasenet, int tunnus) {
+  for (int i = jasenet.anna_lkm() - 1; i >= 0; --i)
+    if (jasenet.anna(i).tunnus_nro.arvo() == tunnus) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::string cRekisteritiedosto::paivakirja_nimelle(const std::string& tiedosto) {
+  return safe_file::resolve(tiedosto) + PAIVAKIRJAN_TARKENNE;
+}
+
+std::string cRekisteritiedosto::jaljella_paivakirja(const std::string& tiedosto) {
+  const std::string nimi = paivakirja_nimelle(tiedosto);
+  struct stat st;
+  return ::lstat(nimi.c_str(), &st) == 0 ? nimi : "";
+}
+
+journal::Identity cRekisteritiedosto::paivakirjan_tunniste() const {
+  if (!kohteen_tunniste_.olemassa) return {};
+  return {static_cast<std::uint64_t>(kohteen_tunniste_.koko),
+          static_cast<std::int64_t>(kohteen_tunniste_.muutos.tv_sec) * 1000000000 +
+              kohteen_tunniste_.muutos.tv_nsec,
+          0};
+}
+
+std::string cRekisteritiedosto::kirjaa(const std::function<int(journal::Writer&)>& f) {
+  const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
+  int e = 0;
+  if (!paivakirja_.is_open()) {
+    e = paivakirja_.create(nimi, paivakirjan_tunniste(), suojaus_);
+    // Without the register's group the journal is for its owner only.
+    if (e == RYHMAA_EI_VOI_SAILYTTAA)
+      e = paivakirja_.create(nimi, paivakirjan_tunniste(), safe_file::Protection{});
+  }
+  if (e == 0) e = f(paivakirja_);
+  paivakirjan_virhe_ = e;
+  if (e == 0) return "";
+  return "Muutosta ei voitu kirjoittaa tiedostoon "_l1 + nimi + " (" +
+         virheen_syy(e, cToimi::kKirjoitus) + ")!";
+}
+
+std::string cRekisteritiedosto::kirjaa_lisays(const cJasen& jasen) {
+  return kirjaa([&](journal::Writer& w) { return w.add_member(jasen.jonoksi()); });
+}
+
+std::string cRekisteritiedosto::kirjaa_korjaus(const cJasen& jasen) {
+  return kirjaa([&](journal::Writer& w) {
+    return w.change_member(jasen.tunnus_nro.arvo(), jasen.jonoksi());
+  });
+}
+
+std::string cRekisteritiedosto::kirjaa_poisto(int tunnus) {
+  return kirjaa([&](journal::Writer& w) { return w.delete_member(tunnus); });
+}
+
+void cRekisteritiedosto::poista_paivakirja() {
+  if (!paivakirja_.is_open()) return;
+  const std::string nimi = paivakirja_.name();
+  paivakirja_.close();
+  journal::remove(nimi);
+}
+
+cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
+  const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
+  const journal::Summary s = journal::summarize(nimi);
+  if (s.error == ENOENT) return {};
+  cPaivakirjanTila tila;
+  std::string syy;
+  if (s.error != 0) {
+    syy = "Tiedostoa "_l1 + nimi + " ei voi lukea (" + virheen_syy(s.error, cToimi::kLuku) + ").";
+  } else if (!s.identity || !(*s.identity == paivakirjan_tunniste())) {
+    syy = "Tiedoston " + nimi + " muutokset on tehty rekisterin toiseen versioon.";
+  } else if (s.changes() == 0 && s.drops.total() == 0) {
+    journal::remove(nimi);
+    return {};
+  } else if (s.changes() == 0) {
+    syy = journal::drops_text(s.drops);
+  } else {
+    tila.tila = cLoydetty::kKysy;
+    tila.kysymys = journal::question_text(s);
+    tila.huom = journal::drops_text(s.drops);
+    return tila;
+  }
+  tila.tila = cLoydetty::kSivuun;
+  tila.huom = syy + " " + siirra_paivakirja_sivuun();
+  return tila;
+}
+
+std::string cRekisteritiedosto::palauta_paivakirja() {
+  const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
+  const journal::Identity tunniste = paivakirjan_tunniste();
+  {
+    journal::Reader lukija(nimi);
+    if (lukija.error() != 0 || !lukija.belongs_to(tunniste))
+      return "Tiedostoa "_l1 + nimi + " ei voi lukea (" +
+             virheen_syy(lukija.error() ? lukija.error() : ESTALE, cToimi::kLuku) + ").";
+    journal::Record r;
+    while (lukija.next(r)) {
+      cJasen jasen;
+      if (r.kind == journal::Kind::kAdded || r.kind == journal::Kind::kChanged) {
+        std::string rivi = r.text;
+        jasen.aseta_rivista(rivi);
+      }
+      std::string virhe;
+      if (r.kind == journal::Kind::kAdded) {
+        virhe = jasenet_.lisaa(jasen);
+      } else if (r.kind == journal::Kind::kChanged) {
+        const int i = indeksi_tunnuksella(jasenet_, r.id);
+        if (i >= 0) virhe = jasenet_.korvaa(i, jasen);
+      } else if (r.kind == journal::Kind::kDeleted) {
+        const int i = indeksi_tunnuksella(jasenet_, r.id);
+        if (i >= 0) jasenet_.poista(i);
+      }
+      if (!virhe.empty()) return virhe;
+    }
+  }
+  jasenet_.aseta_muutettu(true);
+  // The replayed changes stay journalled until the save.
+  const int e = paivakirja_.resume(nimi, tunniste);
+  if (e != 0)
+    return "Muutosta ei voitu kirjoittaa tiedostoon "_l1 + nimi + " (" +
+           virheen_syy(e, cToimi::kKirjoitus) + ")!";
+  return "";
+}
+
+std::string cRekisteritiedosto::siirra_paivakirja_sivuun() {
+  const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
+  std::string sivuun;
+  const int e = journal::keep_aside(nimi, sivuun);
+  if (e != 0)
+    return "Tiedostoa "_l1 + nimi + " ei voitu siirtää sivuun ("_l1 +
+           virheen_syy(e, cToimi::kKirjoitus) + ").";
+  return "Muutokset jätettiin tiedostoon " + sivuun;
+}
