@@ -149,5 +149,5 @@ std::string cRekisteritiedosto::siirra_paivakirja_sivuun() {
   if (e != 0)
     return "Tiedostoa "_l1 + nimi + " ei voitu siirtää sivuun ("_l1 +
            virheen_syy(e, cToimi::kKirjoitus) + ").";
-  return "Muutokset jätettiin tiedostoon " + sivuun;
+  return "Muutokset jätettiin tiedostoon "_l1 + sivuun;
 }
