@@ -1,0 +1,228 @@
+// The register session's journal: changes recorded by one session and
+// replayed by the next, damage dropped and told, a journal of another
+// version of the register or something else at its name kept aside.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "model/member.h"
+#include "register/club.h"
+#include "tests/common/temp_folder.h"
+#include "util/latin1.h"
+
+namespace {
+
+constexpr const char* kRekisteri =
+    "Kerho\n10\n1|Aho Ari||Tie 1|00100|HELSINKI||||||||\n2|Berg Bo||||||||||||\n";
+
+// The record lines of the table, in order.
+std::vector<std::string> rivit(const cVorna& v) {
+  std::vector<std::string> r;
+  for (int i = 0; i < v.jasenet().anna_lkm(); ++i) r.push_back(v.jasenet().anna(i).jonoksi());
+  return r;
+}
+
+// The files of the folder whose names start with prefix.
+std::vector<std::string> alkavat(const std::string& kansio, const std::string& prefix) {
+  std::vector<std::string> nimet;
+  if (DIR* d = ::opendir(kansio.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name).rfind(prefix, 0) == 0) nimet.push_back(e->d_name);
+    ::closedir(d);
+  }
+  return nimet;
+}
+
+// True when something stands at the name.
+bool loytyy(const std::string& nimi) {
+  struct stat st;
+  return ::lstat(nimi.c_str(), &st) == 0;
+}
+
+class Paivakirja : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(TempFolder::write_file(rekisteri_, kRekisteri)); }
+
+  // One session's changes, each recorded, ended without a save (as a kill
+  // ends it): a member added, member 1 changed, member 2 deleted, another
+  // added. The table as the session left it.
+  std::vector<std::string> muutokset_ilman_talletusta() {
+    cVorna v;
+    EXPECT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    cJasen uusi;
+    uusi.aseta_kentta(1, "Cc Cc");
+    uusi.rekisteroi();
+    EXPECT_EQ(v.jasenet().lisaa(uusi), "");
+    EXPECT_EQ(v.tiedosto().kirjaa_lisays(uusi), "");
+    cJasen muutettu(v.jasenet().anna(0));
+    muutettu.aseta_kentta(3, "Uusitie 2");
+    EXPECT_EQ(v.jasenet().korvaa(0, muutettu), "");
+    EXPECT_EQ(v.tiedosto().kirjaa_korjaus(muutettu), "");
+    v.jasenet().poista(1);
+    EXPECT_EQ(v.tiedosto().kirjaa_poisto(2), "");
+    cJasen toinen;
+    toinen.aseta_kentta(1, "Dd Dd");
+    toinen.rekisteroi();
+    EXPECT_EQ(v.jasenet().lisaa(toinen), "");
+    EXPECT_EQ(v.tiedosto().kirjaa_lisays(toinen), "");
+    EXPECT_EQ(TempFolder::read_file(rekisteri_), kRekisteri);
+    return rivit(v);
+  }
+
+  TempFolder kansio_{"vorna-paivakirja"};
+  const std::string rekisteri_ = kansio_.path("r.dat");
+  const std::string paivakirja_ = kansio_.path("r.dat.journal");
+};
+
+// The next session asks with the counts, replays exactly the changes, and
+// its save (with the backup) removes the journal.
+TEST_F(Paivakirja, TheNextSessionReplaysEveryChangeAndItsSaveRemovesTheJournal) {
+  const std::vector<std::string> odotettu = muutokset_ilman_talletusta();
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
+    ASSERT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kKysy);
+    EXPECT_NE(t.kysymys.find(". Tallentamattomia muutoksia 4 (2 lisäystä, 1 korjaus, 1 poisto). "
+                             "Palautetaanko ne?"_l1),
+              std::string::npos)
+        << t.kysymys;
+    EXPECT_EQ(t.huom, "");
+    ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+    EXPECT_EQ(rivit(v), odotettu);
+    EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
+    // Still journalled until the save.
+    EXPECT_TRUE(loytyy(paivakirja_));
+    int varmuuskopio = 1;
+    ASSERT_EQ(v.tiedosto().talleta_varmuuskopioiden(varmuuskopio), "");
+    EXPECT_EQ(varmuuskopio, 0);
+    EXPECT_FALSE(loytyy(paivakirja_));
+    EXPECT_EQ(TempFolder::read_file(kansio_.path("r.bak")), kRekisteri);
+  }
+  cVorna uudelleen;
+  ASSERT_EQ(uudelleen.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+  EXPECT_EQ(rivit(uudelleen), odotettu);
+  EXPECT_EQ(uudelleen.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kEi);
+}
+
+// A power cut's torn last record and a flipped byte: only whole records
+// whose checksum holds are replayed, and the drops are told.
+TEST_F(Paivakirja, DamagedRecordsAreDroppedAndTold) {
+  struct Tapaus {
+    const char* nimi;
+    void (*vahingoita)(std::string&);
+    const char* huom;
+    int lkm;  // members after the replay
+  };
+  const Tapaus tapaukset[] = {
+      {"torn last record", [](std::string& s) { s.resize(s.size() - 5); },
+       "Hylättiin 1 merkintä (1 katkennut loppu)."_l1, 2},
+      {"flipped byte in the deletion",
+       [](std::string& s) { s[s.find("poisto") + 12] ^= 0x01; },
+       "Hylättiin 1 merkintä (1 väärä tarkistussumma)."_l1, 4},
+  };
+  for (const Tapaus& tapaus : tapaukset) {
+    SCOPED_TRACE(tapaus.nimi);
+    ASSERT_TRUE(TempFolder::write_file(rekisteri_, kRekisteri));
+    ::unlink(paivakirja_.c_str());
+    muutokset_ilman_talletusta();
+    std::string sisalto = TempFolder::read_file(paivakirja_);
+    tapaus.vahingoita(sisalto);
+    ASSERT_TRUE(TempFolder::write_file(paivakirja_, sisalto));
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
+    ASSERT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kKysy);
+    EXPECT_EQ(t.huom, tapaus.huom);
+    ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+    EXPECT_EQ(v.jasenet().anna_lkm(), tapaus.lkm);
+  }
+}
+
+// A journal of another version of the register (saved since by another
+// run) and anything but a regular file at its name are kept aside, told,
+// and nothing is replayed; the register file stays as it is.
+TEST_F(Paivakirja, AJournalNotOfThisRegisterIsKeptAsideUnreplayed) {
+  struct Tapaus {
+    const char* nimi;
+    void (*tee)(const std::string& paivakirja, const std::string& rekisteri);
+    const char* huom;
+  };
+  const Tapaus tapaukset[] = {
+      {"register saved since",
+       [](const std::string&, const std::string& r) {
+         TempFolder::write_file(r, "Kerho\n10\n1|Aho Ari||||||||||||\n");
+       },
+       "muutokset on tehty rekisterin toiseen versioon. Muutokset jätettiin tiedostoon "_l1},
+      {"folder",
+       [](const std::string& p, const std::string&) {
+         ::unlink(p.c_str());
+         ::mkdir(p.c_str(), 0700);
+       },
+       " ei voi lukea ("},
+      {"symbolic link",
+       [](const std::string& p, const std::string& r) {
+         ::unlink(p.c_str());
+         ::symlink(r.c_str(), p.c_str());
+       },
+       " ei voi lukea ("},
+      {"FIFO",
+       [](const std::string& p, const std::string&) {
+         ::unlink(p.c_str());
+         ::mkfifo(p.c_str(), 0600);
+       },
+       " ei voi lukea ("},
+  };
+  for (const Tapaus& tapaus : tapaukset) {
+    SCOPED_TRACE(tapaus.nimi);
+    TempFolder kansio("vorna-paivakirja-sivuun");
+    const std::string r = kansio.path("r.dat");
+    ASSERT_TRUE(TempFolder::write_file(r, kRekisteri));
+    {
+      cVorna v;
+      ASSERT_EQ(v.tiedosto().avaa(r, true).tila, cAvaus::kLadattu);
+      cJasen uusi;
+      uusi.aseta_kentta(1, "Cc Cc");
+      uusi.rekisteroi();
+      ASSERT_EQ(v.tiedosto().kirjaa_lisays(uusi), "");
+    }
+    tapaus.tee(r + ".journal", r);
+    const std::string ennen = TempFolder::read_file(r);
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(r, true).tila, cAvaus::kLadattu);
+    const int lkm = v.jasenet().anna_lkm();
+    const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
+    EXPECT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kSivuun);
+    EXPECT_NE(t.huom.find(tapaus.huom), std::string::npos) << t.huom;
+    EXPECT_EQ(v.jasenet().anna_lkm(), lkm);
+    EXPECT_EQ(v.jasenet().onko_muutettu(), 0);
+    EXPECT_EQ(TempFolder::read_file(r), ennen);
+    EXPECT_FALSE(loytyy(r + ".journal"));
+    EXPECT_EQ(alkavat(kansio.path(""), "r.dat.journal.").size(), 1u);
+  }
+}
+
+// A session that records nothing makes no journal, and a journal that
+// holds only its first record (a kill before the first change reached it)
+// is removed without a question.
+TEST_F(Paivakirja, NoChangeNoJournal) {
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    EXPECT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kEi);
+  }
+  EXPECT_FALSE(loytyy(paivakirja_));
+  muutokset_ilman_talletusta();
+  std::string sisalto = TempFolder::read_file(paivakirja_);
+  ASSERT_TRUE(TempFolder::write_file(paivakirja_, sisalto.substr(0, sisalto.find('\n') + 1)));
+  cVorna v;
+  ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+  EXPECT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kEi);
+  EXPECT_FALSE(loytyy(paivakirja_));
+}
+
+}  // namespace
