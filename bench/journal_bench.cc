@@ -90,6 +90,52 @@ void ReadJournal(benchmark::State& state) {
   ::unlink(path.c_str());
 }
 
+// The run's start after a kill: an empty register opened to edit, its
+// journal of n added members replayed onto the table (K), as the session
+// does it; with the second argument 1 the reading that sums the journal up
+// for the question is timed too.
+void ReplayJournal(benchmark::State& state) {
+  const long n = state.range(0);
+  const std::string reg = bench_dir() + "/replay_" + std::to_string(n) + ".dat";
+  std::FILE* f = std::fopen(reg.c_str(), "wb");
+  if (!f || std::fputs(("Kerho\n" + std::to_string(n) + "\n").c_str(), f) < 0 || std::fclose(f) != 0) {
+    state.SkipWithError("cannot write the register");
+    return;
+  }
+  struct stat st;
+  ::stat(reg.c_str(), &st);
+  const std::string journal_path = reg + ".journal";
+  std::string bytes = journal::record::encode(
+      journal::Kind::kIdentity, 1766671320, journal::record::identity_payload(journal::identity_of(st)));
+  for (long i = 1; i <= n; ++i) {
+    bytes += journal::record::encode(journal::Kind::kAdded, 1766671320 + i,
+                                     bench_register::member_line(static_cast<std::uint64_t>(i)));
+  }
+  f = std::fopen(journal_path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    state.SkipWithError("cannot write the journal");
+    return;
+  }
+  for (auto _ : state) {
+    auto club = std::make_unique<cVorna>();
+    if (club->tiedosto().avaa(reg, true).tila != cAvaus::kLadattu) state.SkipWithError("open failed");
+    // The question's reading is timed only when the range's second value is 1.
+    if (!state.range(1)) state.PauseTiming();
+    if (club->tiedosto().tutki_paivakirja().tila != cRekisteritiedosto::cLoydetty::kKysy)
+      state.SkipWithError("journal not found");
+    if (!state.range(1)) state.ResumeTiming();
+    if (!club->tiedosto().palauta_paivakirja().empty()) state.SkipWithError("replay failed");
+    if (club->jasenet().anna_lkm() != n) state.SkipWithError("members lost");
+    state.PauseTiming();
+    club.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  ::unlink(journal_path.c_str());
+  ::unlink(reg.c_str());
+  ::unlink((reg + ".lock").c_str());
+}
+
 void LoadRegister(benchmark::State& state) {
   const std::string path = register_file(state.range(0));
   for (auto _ : state) {
@@ -105,6 +151,24 @@ void LoadRegister(benchmark::State& state) {
 
 BENCHMARK(AppendMember)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadJournal)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+// Opening a register of n members to edit, as a run does at its start
+// (the folder's check and the lock included): what the replay is set
+// against.
+void OpenRegisterToEdit(benchmark::State& state) {
+  const std::string path = register_file(state.range(0));
+  for (auto _ : state) {
+    auto club = std::make_unique<cVorna>();
+    if (club->tiedosto().avaa(path, true).tila != cAvaus::kLadattu) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(club->jasenet().anna_lkm());
+    state.PauseTiming();
+    club.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(OpenRegisterToEdit)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayJournal)->Args({kRecords, 0})->Args({kRecords, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadRegister)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "register/journal_text.h"
+#include "register/line_reader.h"
+#include "register/member_parser.h"
 #include "register/register_session.h"
 #include "storage/safe_file.h"
 #include "util/error_texts.h"
@@ -14,6 +17,8 @@
 namespace {
 
 constexpr const char* PAIVAKIRJAN_TARKENNE = ".journal";
+// Added members replayed together at most.
+constexpr std::size_t kLohkossa = 65536;
 
 // The index of the member with the id tunnus, or -1.
 int indeksi_tunnuksella(const cJasenet& jasenet, int tunnus) {
@@ -108,22 +113,54 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
 std::string cRekisteritiedosto::palauta_paivakirja() {
   const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
   const journal::Identity tunniste = paivakirjan_tunniste();
+  std::uint64_t luettu = 0;
   {
     journal::Reader lukija(nimi);
     if (lukija.error() != 0 || !lukija.belongs_to(tunniste))
       return "Tiedostoa "_l1 + nimi + " ei voi lukea (" +
              virheen_syy(lukija.error() ? lukija.error() : ESTALE, cToimi::kLuku) + ").";
+    // Runs of added members are made into members a block at a time, on
+    // several threads when the block is large, as a load makes them.
+    std::string lohko;
+    std::vector<std::size_t> loput;
+    auto lisaa_lohko = [&]() -> std::string {
+      if (loput.empty()) return "";
+      std::vector<register_io::LineReader::Span> rivit;
+      rivit.reserve(loput.size());
+      std::size_t alku = 0;
+      for (std::size_t loppu : loput) {
+        rivit.push_back({lohko.data() + alku, lohko.data() + loppu});
+        alku = loppu + 1;
+      }
+      register_io::ParsedMembers tehdyt = register_io::parse_members(rivit);
+      std::string virhe;
+      for (cJasen* jasen : tehdyt.members) {
+        if (virhe.empty()) virhe = jasenet_.lisaa_oma(jasen);
+        if (!virhe.empty()) delete jasen;
+      }
+      cJasen::huomioi_tunnus(tehdyt.largest_id);
+      lohko.clear();
+      loput.clear();
+      if (tehdyt.out_of_memory && virhe.empty()) virhe = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
+      return virhe;
+    };
     journal::Record r;
     while (lukija.next(r)) {
-      cJasen jasen;
-      if (r.kind == journal::Kind::kAdded || r.kind == journal::Kind::kChanged) {
-        std::string rivi = r.text;
-        jasen.aseta_rivista(rivi);
-      }
       std::string virhe;
       if (r.kind == journal::Kind::kAdded) {
-        virhe = jasenet_.lisaa(jasen);
-      } else if (r.kind == journal::Kind::kChanged) {
+        lohko += r.text;
+        loput.push_back(lohko.size());
+        lohko += '\0';
+        if (loput.size() >= kLohkossa) virhe = lisaa_lohko();
+        if (!virhe.empty()) return virhe;
+        continue;
+      }
+      virhe = lisaa_lohko();
+      if (!virhe.empty()) return virhe;
+      cJasen jasen;
+      if (r.kind == journal::Kind::kChanged) {
+        std::string rivi = r.text;
+        jasen.aseta_rivista(rivi);
         const int i = indeksi_tunnuksella(jasenet_, r.id);
         if (i >= 0) virhe = jasenet_.korvaa(i, jasen);
       } else if (r.kind == journal::Kind::kDeleted) {
@@ -132,10 +169,13 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
       }
       if (!virhe.empty()) return virhe;
     }
+    const std::string virhe = lisaa_lohko();
+    if (!virhe.empty()) return virhe;
+    luettu = lukija.good_length();
   }
   jasenet_.aseta_muutettu(true);
   // The replayed changes stay journalled until the save.
-  const int e = paivakirja_.resume(nimi, tunniste);
+  const int e = paivakirja_.resume_read(nimi, luettu);
   if (e != 0)
     return "Muutosta ei voitu kirjoittaa tiedostoon "_l1 + nimi + " (" +
            virheen_syy(e, cToimi::kKirjoitus) + ")!";

@@ -85,6 +85,10 @@ class Writer {
   // the errno, EI_TAVALLINEN_TIEDOSTO for anything but a regular file, or
   // ESTALE when the journal belongs to another register.
   int resume(const std::string& name, const Identity& identity);
+  // resume for a journal the caller has just read through with a Reader
+  // that found it to belong to the register: good is that reader's
+  // good_length() at its end. The file is not read again.
+  int resume_read(const std::string& name, std::uint64_t good);
 
   // Each appends one record and waits until it is on the disk. 0 when done;
   // otherwise the errno (ENOSPC, EFBIG, EIO, ...; EBADF when no journal is

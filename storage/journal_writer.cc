@@ -97,6 +97,11 @@ int Writer::resume(const std::string& name, const Identity& identity) {
     }
     good = reader.good_length();
   }
+  return resume_read(name, good);
+}
+
+int Writer::resume_read(const std::string& name, std::uint64_t good) {
+  close();
   const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;

@@ -79,9 +79,10 @@ class Paivakirja : public ::testing::Test {
 };
 
 // The next session asks with the counts, replays exactly the changes, and
-// its save (with the backup) removes the journal.
+// its save (with the backup) removes the journal. A session killed after
+// a replay (and a change of its own) leaves both in the journal.
 TEST_F(Paivakirja, TheNextSessionReplaysEveryChangeAndItsSaveRemovesTheJournal) {
-  const std::vector<std::string> odotettu = muutokset_ilman_talletusta();
+  std::vector<std::string> odotettu = muutokset_ilman_talletusta();
   {
     cVorna v;
     ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
@@ -95,8 +96,20 @@ TEST_F(Paivakirja, TheNextSessionReplaysEveryChangeAndItsSaveRemovesTheJournal) 
     ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
     EXPECT_EQ(rivit(v), odotettu);
     EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
-    // Still journalled until the save.
-    EXPECT_TRUE(loytyy(paivakirja_));
+    cJasen uusi;
+    uusi.aseta_kentta(1, "Ee Ee");
+    uusi.rekisteroi();
+    ASSERT_EQ(v.jasenet().lisaa(uusi), "");
+    ASSERT_EQ(v.tiedosto().kirjaa_lisays(uusi), "");
+    odotettu.push_back(uusi.jonoksi());
+  }
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    EXPECT_NE(v.tiedosto().tutki_paivakirja().kysymys.find("muutoksia 5 (3 lisäystä"_l1),
+              std::string::npos);
+    ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+    EXPECT_EQ(rivit(v), odotettu);
     int varmuuskopio = 1;
     ASSERT_EQ(v.tiedosto().talleta_varmuuskopioiden(varmuuskopio), "");
     EXPECT_EQ(varmuuskopio, 0);
