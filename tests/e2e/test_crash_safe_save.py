@@ -76,6 +76,12 @@ class Round:
         for path in (self.reg, self.bak):
             if os.path.exists(path):
                 os.unlink(path)
+        # A kill before the save removed the journal leaves it (or, after
+        # the rename, the next run keeps it aside); every round starts
+        # without one.
+        for f in os.listdir(self.path):
+            if f.startswith("jasenet.dat.journal"):
+                os.unlink(os.path.join(self.path, f))
         shutil.copyfile(self.old_path, self.reg)
         shutil.copyfile(self.previous_path, self.bak)
 
@@ -174,8 +180,10 @@ class CrashSafeSave(unittest.TestCase):
             # The program loads what a kill left.
             with open(rounds[0].reg, "rb") as f:
                 count = len(parse(f.read())[2])
+            # A kill before the register's rename leaves the journal of the
+            # member added; the question about it is answered e.
             r = Running(w.command(["jasenet"]), rounds[0].path)
-            r.send("0")
+            r.send("e0" if os.path.exists(rounds[0].reg + ".journal") else "0")
             result = r.finish(timeout=120)
             self.assertEqual(result.status, 0, result)
             self.assertIn("on %d jäsentä." % count, result.text)
