@@ -41,6 +41,14 @@ int lataa_maksuineen(cVorna& rekisteri, const std::string& nimi, bool muokattava
               (avaus.viesti.empty() ? std::string("ei ole!") : avaus.viesti));
       return TILA_VIRHEELLINEN;
     }
+    // The changes of a run that ended unsaved are offered back by the next
+    // interactive run; a write over them would leave them behind.
+    const std::string paivakirja = cRekisteritiedosto::jaljella_paivakirja(tiedosto);
+    if (!paivakirja.empty()) {
+      ilmoita(latin1_argumentti(tiedosto) + ": tallentamattomia muutoksia tiedostossa "_l1 +
+              latin1_argumentti(paivakirja) + "; avaa rekisteri ohjelmalla ensin. Mitään ei kirjattu."_l1);
+      return TILA_VIRHEELLINEN;
+    }
   }
   const std::string virhe = rekisteri.maksut().lataa(tiedosto, rekisteri.jasenet());
   if (!virhe.empty()) {

@@ -2,8 +2,8 @@
 of them, the next run asks about them and K brings back exactly those,
 e keeps the journal aside; a journal of another version of the register is
 never replayed; a full journal (the file size limit) is told at once with
-an offer to save, and the final save still works; --import refuses and
---list warns while a journal waits."""
+an offer to save, and the final save still works; --import and --payments
+refuse and --list warns while a journal waits."""
 
 import os
 import random
@@ -144,6 +144,11 @@ class KilledRun(unittest.TestCase):
             self.assertEqual(r.status, 1, r)
             self.assertIn("j.dat.journal", r.text)
             self.assertIn("Rekisteriin ei lisätty mitään.", r.text)
+            self.assertEqual(w.read("j.dat"), register_text(KETTU))
+            w.write("pankki.csv", "x\n")
+            r = w.run(["--payments", "pankki.csv", "j"])
+            self.assertEqual(r.status, 1, r)
+            self.assertIn("tallentamattomia muutoksia tiedostossa j.dat.journal", r.text)
             self.assertEqual(w.read("j.dat"), register_text(KETTU))
             r = w.run(["--list", "j"])
             self.assertEqual(r.status, 0, r)
