@@ -35,6 +35,29 @@ ENV = dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb")
 KILLS = 200
 
 
+def fresh_register(folder):
+    os.mkdir(folder)
+    with open(os.path.join(folder, "j.dat"), "wb") as f:
+        f.write(("Kerho\n10\n" + "".join(l + "\n" for l in KETTU)).encode("latin-1"))
+    os.symlink("../vorna.hlp", os.path.join(folder, "vorna.hlp"))
+
+
+def session_seconds(base):
+    """How long the whole scripted session takes here and now (the median
+    of three runs that are not killed), so that the kills' delays cover it
+    however fast or busy the machine is."""
+    times = []
+    for n in range(3):
+        folder = os.path.join(base, "whole%d" % n)
+        fresh_register(folder)
+        start = time.monotonic()
+        subprocess.run([PROGRAM, "j"], cwd=folder, env=ENV, input=KEYS.encode("utf-8"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        times.append(time.monotonic() - start)
+        shutil.rmtree(folder)
+    return sorted(times)[1]
+
+
 def names(folder):
     with open(os.path.join(folder, "j.dat"), "rb") as f:
         lines = f.read().decode("latin-1").split("\n")[2:-1]
@@ -47,18 +70,16 @@ class RandomKills(unittest.TestCase):
         base = tempfile.mkdtemp(prefix="vorna-kills-")
         self.addCleanup(shutil.rmtree, base, True)
         shutil.copyfile(HELP_FILE, os.path.join(base, "vorna.hlp"))
+        longest = 1.2 * session_seconds(base)
         seen_counts = set()
         for n in range(KILLS):
             folder = os.path.join(base, str(n))
-            os.mkdir(folder)
-            with open(os.path.join(folder, "j.dat"), "wb") as f:
-                f.write(("Kerho\n10\n" + "".join(l + "\n" for l in KETTU)).encode("latin-1"))
-            os.symlink("../vorna.hlp", os.path.join(folder, "vorna.hlp"))
+            fresh_register(folder)
             p = subprocess.Popen([PROGRAM, "j"], cwd=folder, env=ENV, stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             p.stdin.write(KEYS.encode("utf-8"))
             p.stdin.flush()
-            time.sleep(rng.uniform(0, 0.06))
+            time.sleep(rng.uniform(0, longest))
             p.send_signal(signal.SIGKILL)
             out, _ = p.communicate()
             shown = screen_text(out)
