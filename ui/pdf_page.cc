@@ -3,6 +3,8 @@
 
 #include <cairo-pdf.h>
 
+#include "util/error_texts.h"
+
 namespace pdf {
 
 namespace {
@@ -49,7 +51,8 @@ bool fits(PangoLayout* layout, PangoFontDescription* font, double size, double w
 }  // namespace
 
 Document::Document(const std::string& path)
-    : surface_(cairo_pdf_surface_create(path.c_str(), A4_WIDTH, A4_HEIGHT)),
+    : file_(path),
+      surface_(cairo_pdf_surface_create_for_stream(write_out, this, A4_WIDTH, A4_HEIGHT)),
       cr_(cairo_create(surface_)),
       text_context_(pango_cairo_create_context(cr_)) {
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vorna");
@@ -62,7 +65,15 @@ Document::~Document() {
   cairo_surface_destroy(surface_);
 }
 
+cairo_status_t Document::write_out(void* document, const unsigned char* data,
+                                   unsigned int length) {
+  Document& d = *static_cast<Document*>(document);
+  const bool ok = d.file_.write({reinterpret_cast<const char*>(data), length});
+  return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 std::string Document::open_error() const {
+  if (!file_.ok()) return virheen_syy(file_.error(), cToimi::kKirjoitus);
   const cairo_status_t s = cairo_surface_status(surface_);
   return s == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(s);
 }
@@ -73,13 +84,18 @@ void Document::next_page() {
 }
 
 std::string Document::finish() {
-  if (!finished_) {
-    finished_ = true;
-    cairo_surface_finish(surface_);
-  }
+  if (finished_) return error_;
+  finished_ = true;
+  cairo_surface_finish(surface_);
   cairo_status_t s = cairo_status(cr_);
   if (s == CAIRO_STATUS_SUCCESS) s = cairo_surface_status(surface_);
-  return s == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(s);
+  // A write that failed is told by its errno rather than by cairo's
+  // general write error.
+  if (!file_.ok() || (s == CAIRO_STATUS_SUCCESS && !file_.commit()))
+    error_ = virheen_syy(file_.error(), cToimi::kKirjoitus);
+  else if (s != CAIRO_STATUS_SUCCESS)
+    error_ = cairo_status_to_string(s);
+  return error_;
 }
 
 FittedText fit_text(const Document& doc, const Box& box, const std::string& utf8, const Fit& fit) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "storage/safe_file.h"
+
 namespace pdf {
 
 // Points in a millimetre.
@@ -23,8 +25,10 @@ constexpr Box mm_box(double x, double y, double w, double h) {
   return {x * MM, y * MM, w * MM, h * MM};
 }
 
-// A PDF file of A4 pages being drawn; finished (written out) and freed
-// when it goes out of scope, or earlier by finish().
+// A PDF file of A4 pages being drawn; finished and freed when it goes out
+// of scope, or earlier by finish(). The pages go to a temporary file beside
+// path that replaces the file at path only when the whole document has been
+// written, so a failed write leaves whatever stood there before.
 class Document {
  public:
   explicit Document(const std::string& path);
@@ -38,13 +42,19 @@ class Document {
   // Ends the page being drawn; the next drawing goes on a new page.
   void next_page();
   int pages() const { return pages_; }
-  // Writes the file out; an empty text when that worked, otherwise cairo's
-  // reason. Nothing may be drawn after it.
+  // Writes the file out and puts it in place; an empty text when that
+  // worked, otherwise the reason (a program text). Nothing may be drawn
+  // after it.
   std::string finish();
-  // cairo's reason why the file could not be opened, or empty.
+  // Why the file could not be opened (a program text), or empty.
   std::string open_error() const;
 
  private:
+  // cairo's writer of the document's bytes into the temporary file.
+  static cairo_status_t write_out(void* document, const unsigned char* data, unsigned int length);
+
+  safe_file::Replacement file_;
+  std::string error_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
   PangoContext* text_context_;

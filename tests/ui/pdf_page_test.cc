@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/temp_folder.h"
 #include "ui/pdf_codes.h"
+#include "storage/safe_file.h"
 
 // fontconfig, under pango, keeps its configuration and font cache for the
 // life of the process and leaves blocks that LeakSanitizer cannot reach
@@ -85,3 +87,36 @@ TEST(CodesTest, BarcodeDigitsUseSetCAndQrStaysWithinVersion13) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document of one page with a line of text at path; finish()'s result.
+std::string one_page(const std::string& path) {
+  pdf::Document doc(path);
+  if (!doc.open_error().empty()) return doc.open_error();
+  pdf::draw_line(doc, 20 * pdf::MM, 20 * pdf::MM, "Kettu Äijä", 12);
+  doc.next_page();
+  return doc.finish();
+}
+
+}  // namespace
+
+TEST(DocumentTest, ReplacesTheFileOnlyWhenTheWholeDocumentWasWritten) {
+  TempFolder kansio;
+  const std::string polku = kansio.path("kirjeet.pdf");
+  TempFolder::write_file(polku, "vanha");
+
+  safe_file::testing::fail_writes_after(100);
+  EXPECT_FALSE(one_page(polku).empty());
+  safe_file::testing::fail_writes_after(-1);
+  EXPECT_EQ(TempFolder::read_file(polku), "vanha");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kansio.dir()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the temporary file is left behind";
+
+  EXPECT_EQ(one_page(polku), "");
+  EXPECT_EQ(TempFolder::read_file(polku).rfind("%PDF-", 0), 0u);
+
+  EXPECT_FALSE(one_page(kansio.path("puuttuva/kirjeet.pdf")).empty());
+}
