@@ -36,13 +36,18 @@ cKomentorivi::cKomentorivi(int argc, char* argv[], std::vector<cValitsin> sallit
                                : "Valitsimelle --" + nimi + " ei anneta arvoa";
       }
     }
-    arvot_[nimi] = yhtakuin == std::string::npos ? std::string() : a.substr(yhtakuin + 1);
+    arvot_[nimi].push_back(yhtakuin == std::string::npos ? std::string() : a.substr(yhtakuin + 1));
   }
 }
 
 std::string cKomentorivi::arvo(const std::string& valitsin) const {
   const auto i = arvot_.find(valitsin);
-  return i == arvot_.end() ? std::string() : i->second;
+  return i == arvot_.end() ? std::string() : i->second.back();
+}
+
+std::vector<std::string> cKomentorivi::kaikki_arvot(const std::string& valitsin) const {
+  const auto i = arvot_.find(valitsin);
+  return i == arvot_.end() ? std::vector<std::string>() : i->second;
 }
 
 std::string latin1_argumentti(const std::string& teksti) { return encoding::program_text(teksti); }

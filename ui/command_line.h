@@ -29,14 +29,16 @@ class cKomentorivi {
 
   const std::vector<std::string>& nimet() const { return nimet_; }
   bool annettu(const std::string& valitsin) const { return arvot_.count(valitsin) > 0; }
-  // The value of an option ("" when not given).
+  // The value of an option ("" when not given; the last when given again).
   std::string arvo(const std::string& valitsin) const;
+  // Every value of an option given several times, in their order.
+  std::vector<std::string> kaikki_arvot(const std::string& valitsin) const;
   // "" or the message (Latin-1) about the first bad option.
   const std::string& virhe() const { return virhe_; }
 
  private:
   std::vector<std::string> nimet_;
-  std::map<std::string, std::string> arvot_;
+  std::map<std::string, std::vector<std::string>> arvot_;
   std::string virhe_;
 };
 

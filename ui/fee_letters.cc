@@ -81,7 +81,7 @@ std::string leipateksti(const cMaksukirje& k, std::string& virhe) {
       {"pvm", paivana(k.paivays)},
   };
   const std::string pohja =
-      k.pohja.empty() ? std::string(oletuspohja(k.muistutus)) : utf8_tekstina(k.pohja);
+      k.pohja.empty() ? std::string(oletuspohja(k.muistutus)) : k.pohja;
   return tayta_pohja(pohja, arvot, virhe);
 }
 
@@ -200,6 +200,14 @@ std::string osoitteen_rivit(const std::string& nimi, const std::string& katuosoi
   s += "  ";
   s += utf8_tekstina(postitoimipaikka);
   return s;
+}
+
+std::string pohjan_virhe(const std::string& pohja) {
+  cMaksukirje k;
+  k.pohja = pohja;
+  std::string virhe;
+  leipateksti(k, virhe);
+  return virhe;
 }
 
 cPdfTulos tee_maksukirjeet(const std::string& polku, const std::vector<cMaksukirje>& kirjeet) {

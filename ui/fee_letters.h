@@ -35,7 +35,7 @@ struct cMaksukirje {
   std::string postinumero;
   std::string postitoimipaikka;
   bool muistutus = false;  // a reminder: its wording, and it asks for the sum still owed
-  std::string pohja;       // the template (a program text); empty for the built-in one
+  std::string pohja;       // the template (UTF-8, as its file holds it); empty for the built-in one
 };
 
 // Something about one letter: the page was made without a part (no
@@ -56,6 +56,10 @@ struct cPdfTulos {
 // there is one, and the postal code and post office on one line.
 std::string osoitteen_rivit(const std::string& nimi, const std::string& katuosoite,
                             const std::string& postinumero, const std::string& postitoimipaikka);
+
+// Why the template (UTF-8) cannot make a letter's text (a program text),
+// or empty when it can.
+std::string pohjan_virhe(const std::string& pohja);
 
 // Writes a page for each letter, in the order given, into the PDF file
 // polku (replacing it). A letter whose address or text does not fit, or

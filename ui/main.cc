@@ -30,6 +30,20 @@
 #include "util/terminal_writer.h"
 #include "util/text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VORNA_LEAK_CHECKED
+// fontconfig, under pango, keeps its configuration and font cache for the
+// life of the process, and LeakSanitizer cannot reach those blocks at exit:
+// only allocations made inside fontconfig are let pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 constexpr const char* KAYTTO =

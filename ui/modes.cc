@@ -23,6 +23,8 @@ const std::vector<cTila>& tilat() {
       {"--unpaid", luettele_maksamattomat, {{"csv", false}}},
       {"--payments", kirjaa_pankkitiedosto, {{"dry-run", false}}},
       {"--fees", nayta_maksuyhteenveto, {}},
+      {"--letters", tee_kirjeet, {{"unpaid", false}, {"reminder", false}, {"member", true}}},
+      {"--labels", tee_tarrat, {{"unpaid", false}, {"sheet", true}}},
   };
   return t;
 }

@@ -9,6 +9,8 @@
 //   vorna --unpaid REKISTERI [--csv]
 //   vorna --payments TIEDOSTO REKISTERI [--dry-run]
 //   vorna --fees REKISTERI
+//   vorna --letters REKISTERI TIEDOSTO.pdf [--unpaid] [--reminder] [--member=ID ...]
+//   vorna --labels REKISTERI TIEDOSTO.pdf [--unpaid] [--sheet=3x8]
 //
 // Exit statuses: 0 done, 1 bad input or arguments (nothing written), 2 the
 // register or the output could not be written.
@@ -27,7 +29,7 @@ struct cOhjelmanValitsin {
 };
 const std::vector<cOhjelmanValitsin>& ohjelman_valitsimet();
 
-// The options the mode nimi ("--export", "--import", "--list") accepts
+// The options the mode nimi ("--export", "--import", "--list", ...) accepts
 // after its own name.
 const std::vector<cValitsin>& tilan_valitsimet(const char* nimi);
 
@@ -48,3 +50,5 @@ int luettele_rekisteri(int argc, char* argv[]);
 int luettele_maksamattomat(int argc, char* argv[]);
 int kirjaa_pankkitiedosto(int argc, char* argv[]);
 int nayta_maksuyhteenveto(int argc, char* argv[]);
+int tee_kirjeet(int argc, char* argv[]);
+int tee_tarrat(int argc, char* argv[]);

@@ -224,7 +224,7 @@ TEST_F(FeeLettersTest, ALetterThatCannotBeMadeIsNamedAndTheOthersStillAre) {
                                "Eklund Erik"};
   for (std::size_t i = 0; i < kirjeet.size(); ++i) kirjeet[i].nimi = NIMET[i];
   kirjeet[1].iban = "SE4550000000058398257466";  // no barcode for a foreign account
-  kirjeet[2].pohja = "Hyv\xE4 {jasen}";          // a misspelt place
+  kirjeet[2].pohja = "Hyvä {jasen}";             // a misspelt place
   kirjeet[3].katuosoite = std::string(60, 'x') + std::string(40, '\n');  // does not fit the window
 
   EXPECT_NE(tee_maksukirjeet(kansio_.path("tyhja.pdf"), {}).virhe, "");
