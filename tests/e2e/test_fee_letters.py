@@ -37,8 +37,13 @@ MEMBERS = [
     (12, member(12, "Aho Into", "020202-222B", "Ahontie 3", "54321", "AHOLA", "20.00", "20.00"),
      2000, 0),
     (14, member(14, "Osoitteeton Olli", "030303-333C", "", "", "", "15.00", "0.00"), 1500, 1500),
+    (15, member(15, "Kunniajäsen Kaisa", "040404-444D", "Kujatie 5", "20100", "TURKU", "", ""),
+     0, 0),
 ]
-HETUS = ["131052-308T", "010190-123A", "311299-999X", "020202-222B", "030303-333C"]
+HETUS = ["131052-308T", "010190-123A", "311299-999X", "020202-222B", "030303-333C",
+         "040404-444D"]
+# Those who get a letter: a fee and an address.
+LETTERED = [m for m in MEMBERS if m[2] > 0 and m[0] != 14]
 
 
 def national_reference(id_):
@@ -162,8 +167,7 @@ class FeeLettersTest(unittest.TestCase):
                 # The member without an address is named; every other one has a page.
                 self.assertIn("Ilman postiosoitetta", err)
                 self.assertIn("#14 Osoitteeton Olli", err)
-                self.check_letters(self.w.file("kirjeet.pdf"),
-                                   [m for m in MEMBERS if m[0] != 14], reminder=False)
+                self.check_letters(self.w.file("kirjeet.pdf"), LETTERED, reminder=False)
 
     def test_unpaid_reminders_ask_what_is_owed_of_those_who_owe(self):
         self.rf = False
@@ -171,7 +175,7 @@ class FeeLettersTest(unittest.TestCase):
         status, _, err = self.run_program(["--letters", "jasenet", "muistutus.pdf", "--unpaid",
                                            "--reminder"])
         self.assertEqual(status, 0, err)
-        owing = [m for m in MEMBERS if m[3] > 0 and m[0] != 14]
+        owing = [m for m in LETTERED if m[3] > 0]
         self.check_letters(self.w.file("muistutus.pdf"), owing, reminder=True)
         self.assertIn("MAKSUMUISTUTUS", page_text(self.w.file("muistutus.pdf"), 1))
 
@@ -203,6 +207,7 @@ class FeeLettersTest(unittest.TestCase):
         cases = [
             # no fee settings
             (None, ["--letters", "jasenet", "k.pdf"], 1, "maksuasetuksia"),
+            ("damaged", ["--letters", "jasenet", "k.pdf"], 1, "jasenet.maksut, rivi 3"),
             (False, ["--letters", "jasenet", "k.pdf", "--member=77"], 1, "#77"),
             (False, ["--letters", "jasenet", "k.pdf", "--member=x"], 1, "x"),
             (False, ["--letters", "jasenet"], 1, "PDF"),
@@ -217,6 +222,8 @@ class FeeLettersTest(unittest.TestCase):
                 if settings is None:
                     if self.w.exists("jasenet.maksut"):
                         os.remove(self.w.file("jasenet.maksut"))
+                elif settings == "damaged":
+                    self.w.write("jasenet.maksut", "vorna-maksut\t1\nsaaja\tX\niban\tFI00\n")
                 else:
                     self.settings(settings)
                 before = sorted(os.listdir(self.w.path))
