@@ -16,6 +16,7 @@
 #include "register/bank_file.h"
 #include "register/fee_register.h"
 #include "ui/fee_texts.h"
+#include "ui/member_letters.h"
 #include "ui/screen.h"
 #include "util/console.h"
 #include "storage/file_contents.h"
@@ -83,8 +84,9 @@ const cMaksuvalinta MAKSUVALINNAT[] = {
     {'4', "   4  = tuo pankin maksut", &cNaytto::tuo_pankin_maksut},
     {'5', "   5  = yhteenveto", &cNaytto::nayta_maksuyhteenveto},
     {'6', "   6  = maksuasetukset", nullptr},
+    {'7', "   7  = maksukirjeet", &cNaytto::tee_maksukirjeet},
 };
-constexpr const char* MAKSUNAPPAIMET = "?0123456\x1B";
+constexpr const char* MAKSUNAPPAIMET = "?01234567\x1B";
 
 // The fee most members have now (cents); 0 in an empty register.
 std::int64_t yleisin_maksu(const cJasenet& jasenet) {
@@ -375,4 +377,34 @@ void cNaytto::nayta_maksuyhteenveto() {
   cJasenet& jasenet = rekisteri.jasenet();
   cMaksut& maksut = rekisteri.maksut();
   if (sivuittain(yhteenvedon_rivit(jasenet, maksut))) paina_jotakin();
+}
+
+// 7: fee letters or reminders, for everyone with a fee or for those who
+// owe, into a PDF file; the members left out for want of an address shown.
+void cNaytto::tee_maksukirjeet() {
+  const char* const AIHE = "Maksukirjeet";
+  cKirjevalinta valinta;
+  valinta.muistutus = kysy_kylla_ei("Muistutukset maksamattomille?") != 0;
+  valinta.maksamattomat =
+      valinta.muistutus || kysy_kylla_ei("Vain maksamattomille?") != 0;
+  std::string ulos = valinta.muistutus ? "muistutukset.pdf" : "maksukirjeet.pdf";
+  if (!kysy(ohje, AIHE, "Tiedoston nimi", ulos) || ulos.empty()) return;
+  const cKirjeajo ajo =
+      tee_kirjeet_tanaan(rekisteri, rekisteri.tiedosto().anna_tiedoston_nimi(),
+                         rekisteri.maksut().kirja().asetukset, valinta, ulos);
+  std::vector<std::string> rivit;
+  if (ajo.virhe.empty())
+    rivit.push_back((valinta.muistutus ? "Muistutuksia " : "Kirjeitä "_l1) +
+                    std::to_string(ajo.kirjeita) + " tiedostoon " + ulos + ".");
+  else
+    rivit.push_back(ajo.kirjoitusvirhe ? "Tiedostoon " + ulos + " ei voi kirjoittaa! (" +
+                                             ajo.virhe + ")"
+                                       : ajo.virhe);
+  for (const std::string& h : ajo.huomautukset) rivit.push_back(h);
+  if (!ajo.ilman_osoitetta.empty()) {
+    rivit.push_back("Ilman postiosoitetta, ei kirjettä ("_l1 +
+                    std::to_string(ajo.ilman_osoitetta.size()) + "):");
+    for (const std::string& nimi : ajo.ilman_osoitetta) rivit.push_back("  " + nimi);
+  }
+  if (sivuittain(rivit)) paina_jotakin();
 }

@@ -188,15 +188,21 @@ cKirjeajo tee_jasenkirjeet(const cVorna& rekisteri, const cMaksuasetukset& asetu
   return ajo;
 }
 
+cKirjeajo tee_kirjeet_tanaan(const cVorna& rekisteri, const std::string& tiedosto,
+                             const cMaksuasetukset& asetukset, const cKirjevalinta& valinta,
+                             const std::string& polku) {
+  cKirjeajo ajo;
+  std::string pohja;
+  if (!lue_kirjepohja(tiedosto, valinta.muistutus, pohja, ajo.virhe)) return ajo;
+  return tee_jasenkirjeet(rekisteri, asetukset, valinta, pohja, tanaan(), polku);
+}
+
 cKirjeajo tee_maksukirjeet_rekisterista(const cVorna& rekisteri, const std::string& tiedosto,
                                         const cKirjevalinta& valinta, const std::string& polku) {
   cKirjeajo ajo;
   cMaksuasetukset asetukset;
-  std::string pohja;
-  if (!lue_maksuasetukset(tiedosto, asetukset, ajo.virhe) ||
-      !lue_kirjepohja(tiedosto, valinta.muistutus, pohja, ajo.virhe))
-    return ajo;
-  return tee_jasenkirjeet(rekisteri, asetukset, valinta, pohja, tanaan(), polku);
+  if (!lue_maksuasetukset(tiedosto, asetukset, ajo.virhe)) return ajo;
+  return tee_kirjeet_tanaan(rekisteri, tiedosto, asetukset, valinta, polku);
 }
 
 cKirjeajo tee_jasentarrat(const cVorna& rekisteri, bool maksamattomat, const cTarraArkki& arkki,

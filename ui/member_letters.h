@@ -65,8 +65,13 @@ cKirjeajo tee_jasenkirjeet(const cVorna& rekisteri, const cMaksuasetukset& asetu
                            const cKirjevalinta& valinta, const std::string& pohja,
                            const cPvm& paivays, const std::string& polku);
 
-// The same from the settings and template beside the register file and
-// today's date: what command 5's menu and --letters make.
+// The same with the template beside the register file tiedosto and
+// today's date: what command 5's menu makes with the settings it holds.
+cKirjeajo tee_kirjeet_tanaan(const cVorna& rekisteri, const std::string& tiedosto,
+                             const cMaksuasetukset& asetukset, const cKirjevalinta& valinta,
+                             const std::string& polku);
+// The same with the settings of the ledger beside the register file: what
+// --letters makes.
 cKirjeajo tee_maksukirjeet_rekisterista(const cVorna& rekisteri, const std::string& tiedosto,
                                         const cKirjevalinta& valinta, const std::string& polku);
 

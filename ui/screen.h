@@ -79,6 +79,7 @@ class cNaytto {
   void nayta_maksamattomat();
   void tuo_pankin_maksut();
   void nayta_maksuyhteenveto();
+  void tee_maksukirjeet();
 
   int anna_nykyinen() const { return nykyinen; }
 

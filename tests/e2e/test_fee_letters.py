@@ -234,6 +234,31 @@ class FeeLettersTest(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(self.w.path)), before)
                 self.assertEqual(self.w.read("jasenet.dat"), register)
 
+    def test_fee_menu_makes_the_letters_of_those_who_owe_and_names_who_has_no_address(self):
+        self.rf = False
+        self.settings(False)
+        with self.w.tmux(["jasenet"]) as t:
+            t.wait_for("   :")
+            t.send_keys("5")
+            t.wait_for("   7  = maksukirjeet")
+            t.send_keys("7")
+            t.wait_for("Muistutukset maksamattomille? (K/e):")
+            t.send_keys("e")
+            t.wait_for("Vain maksamattomille? (K/e):")
+            t.send_keys("k")
+            t.wait_for("Tiedoston nimi       >maksukirjeet.pdf")
+            t.send_keys("Enter")
+            t.wait_for("Kirjeitä 3 tiedostoon maksukirjeet.pdf.")
+            t.wait_for("#14 Osoitteeton Olli")
+            t.send_keys("Enter")
+            t.wait_for("   7  = maksukirjeet")
+            t.send_keys("0")
+            t.wait_for("   :")
+            t.send_keys("0")
+            self.assertEqual(t.wait_exit(), 0)
+        owing = [m for m in LETTERED if m[3] > 0]
+        self.check_letters(self.w.file("maksukirjeet.pdf"), owing, reminder=False)
+
     def test_labels_sorted_by_postal_code_on_as_many_sheets_as_needed(self):
         codes = ["%05d" % ((i * 7919) % 100000) for i in range(30)]
         records = [member(i + 1, f"Jäsen {i + 1}", "", f"Tie {i + 1}", codes[i], "KYLÄ",
