@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 
 #include "model/member.h"
 #include "model/reference.h"
 #include "register/club.h"
+#include "register/fee_register.h"
 #include "util/encoding.h"
 #include "util/error_texts.h"
 #include "storage/file_contents.h"
@@ -18,12 +18,6 @@
 #include "util/string_functions.h"
 
 namespace {
-
-// A money field in cents; 0 for an empty one.
-std::int64_t sentteina(const cDoubleKentta& kentta) {
-  const double arvo = kentta.arvo();
-  return arvo == TYHJA_ARVO ? 0 : static_cast<std::int64_t>(std::llround(arvo * 100));
-}
 
 // "#ID NAME" of a member, for a list of those left out.
 std::string jasenen_merkinta(const cJasen& j) {
@@ -34,7 +28,7 @@ bool osoite_on(const cJasen& j) {
   return !j.postinumero.jonona().empty() && !j.postiosoite.jonona().empty();
 }
 
-bool maksaa_velkaa(const cJasen& j) { return sentteina(j.maksettu) < sentteina(j.jasenmaksu); }
+bool maksaa_velkaa(const cJasen& j) { return maksettu_senttia(j) < jasenmaksu_senttia(j); }
 
 // True when the member is among those valinta names (every one when none).
 bool valittu(const cJasen& j, const cKirjevalinta& valinta) {
@@ -95,7 +89,7 @@ std::string rekisterin_viereinen(const std::string& rekisteri, const char* tarke
 
 bool lue_maksuasetukset(const std::string& rekisteri, cMaksuasetukset& asetukset,
                         std::string& virhe) {
-  const std::string nimi = rekisterin_viereinen(rekisteri, ".maksut");
+  const std::string nimi = maksukirjan_tiedosto(rekisteri);
   std::string teksti;
   bool puuttuu = false;
   if (!lue_tiedosto(nimi, teksti, virhe, puuttuu)) {
@@ -152,7 +146,7 @@ cKirjeajo tee_jasenkirjeet(const cVorna& rekisteri, const cMaksuasetukset& asetu
   std::vector<const cJasen*> jasenet;
   for (int i = 0; i < rekisteri.jasenet().anna_lkm(); ++i) {
     const cJasen& j = rekisteri.jasenet().anna(i);
-    if (!valittu(j, valinta) || sentteina(j.jasenmaksu) <= 0) continue;
+    if (!valittu(j, valinta) || jasenmaksu_senttia(j) <= 0) continue;
     if ((valinta.maksamattomat || valinta.muistutus) && !maksaa_velkaa(j)) continue;
     if (!osoite_on(j)) {
       ajo.ilman_osoitetta.push_back(jasenen_merkinta(j));
@@ -165,8 +159,8 @@ cKirjeajo tee_jasenkirjeet(const cVorna& rekisteri, const cMaksuasetukset& asetu
     k.bic = asetukset.bic;
     k.viite = jasenen_viite(j.tunnus_nro.arvo());
     if (asetukset.rf) k.rf_viite = rf_viite(k.viite);
-    k.summa_sentit = sentteina(j.jasenmaksu);
-    k.maksamatta_sentit = std::max<std::int64_t>(0, k.summa_sentit - sentteina(j.maksettu));
+    k.summa_sentit = jasenmaksu_senttia(j);
+    k.maksamatta_sentit = std::max<std::int64_t>(0, k.summa_sentit - maksettu_senttia(j));
     k.vuosi = asetukset.vuosi;
     k.erapaiva = paivamaaraksi(asetukset.erapaiva);
     k.paivays = paivays;

@@ -40,7 +40,7 @@ struct cKirjeajo {
 };
 
 // The file beside the register file rekisteri with its extension replaced
-// by tarkenne (".maksut", ".kirje", ".muistutus").
+// by tarkenne (".kirje", ".muistutus").
 std::string rekisterin_viereinen(const std::string& rekisteri, const char* tarkenne);
 
 // The fee settings from the ledger beside the register file rekisteri;
