@@ -50,9 +50,12 @@ struct cMaksurivi {
   std::string arvo;
 };
 
-// The sum this letter asks for.
+// The sum this letter asks for: a reminder asks what is still owed, and so
+// does a letter to a member who has paid part of the fee (asking the whole
+// fee again would have them pay the part twice); otherwise the year's fee.
 std::int64_t maksettava(const cMaksukirje& k) {
-  return k.muistutus ? k.maksamatta_sentit : k.summa_sentit;
+  const bool osittain = k.maksamatta_sentit > 0 && k.maksamatta_sentit < k.summa_sentit;
+  return k.muistutus || osittain ? k.maksamatta_sentit : k.summa_sentit;
 }
 
 // The reference the letter prints and the codes carry.

@@ -138,7 +138,9 @@ class FeeLettersTest(unittest.TestCase):
             ref = national_reference(id_)
             if self.rf:
                 ref = rf_reference(ref)
-            cents = owed if reminder else fee
+            # A reminder asks what is owed, and so does a letter to a member
+            # who has paid part of the fee; otherwise the whole fee.
+            cents = owed if reminder or 0 < owed < fee else fee
             with self.subTest(member=id_, page=page):
                 png = self.w.file(f"sivu-{page}")
                 output(["pdftoppm", "-r", "300", "-png", "-singlefile", "-f", str(page), "-l",
