@@ -117,7 +117,9 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
 }
 
 std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protection& suoja,
-                               const cJasenet& jasenet, const std::string& koko_nimi, int* uusi) {
+                               const cJasenet& jasenet, const std::string& koko_nimi, int* uusi,
+                               const std::string& varmuuskopio, int* varmuuskopion_virhe) {
+  if (varmuuskopion_virhe) *varmuuskopion_virhe = ENOENT;
   // Memory for a member's line can run out; the save then fails like a
   // write, and the temporary file goes with the writer.
   try {
@@ -151,10 +153,12 @@ std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protec
     const int kopio =
         uusi ? ::fcntl(tiedosto_ulos.descriptor(), F_DUPFD_CLOEXEC, platform::kFirstOwnDescriptor)
              : -1;
+    if (!varmuuskopio.empty()) tiedosto_ulos.keep_backup_as(varmuuskopio);
     if (!tiedosto_ulos.commit()) {
       if (kopio >= 0) ::close(kopio);
       return virhe();
     }
+    if (varmuuskopion_virhe) *varmuuskopion_virhe = tiedosto_ulos.backup_error();
     if (uusi) *uusi = kopio;
   } catch (const std::bad_alloc&) {
     return syylla("Alkiota ei voi kirjoittaa!", ENOMEM, cToimi::kKirjoitus);

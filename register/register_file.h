@@ -35,8 +35,13 @@ cLataus lue_rekisteri(int fd, cJasenet& jasenet, std::string& koko_nimi,
 // file to polku (safe_file::Replacement with the protection given); on
 // success *uusi (when given) is a descriptor of the new file. "" or the
 // message: "Tiedosto ei aukea!", "Otsikkotietoja ei voi kirjoittaa!",
-// "Alkiota ei voi kirjoittaa!", each with its reason.
+// "Alkiota ei voi kirjoittaa!", each with its reason. With a varmuuskopio
+// name the file replaced is kept under it once the new file is committed
+// (safe_file::Replacement::keep_backup_as); *varmuuskopion_virhe (when
+// given) gets 0 when it was kept, otherwise the errno why not.
 std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protection& suojaus,
-                               const cJasenet& jasenet, const std::string& koko_nimi, int* uusi);
+                               const cJasenet& jasenet, const std::string& koko_nimi, int* uusi,
+                               const std::string& varmuuskopio = {},
+                               int* varmuuskopion_virhe = nullptr);
 
 }  // namespace register_io

@@ -300,6 +300,11 @@ void cRekisteritiedosto::hyvaksy_muutos_muualla() {
 }
 
 std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
+  return tallenna(tiedosto, "", nullptr);
+}
+
+std::string cRekisteritiedosto::tallenna(const std::string& tiedosto, const std::string& bak,
+                                         int* bak_virhe) {
   if (!jasenet_.onko_muutettu()) return "";
   const std::string nimi = tiedosto.empty() ? tiedoston_nimi_ : tiedosto;
   if (kielletty_kohde(nimi)) return kKeskenLadattuViesti;
@@ -311,7 +316,8 @@ std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
   const std::string polku = oma ? kohde_ : safe_file::resolve(nimi);
   const safe_file::Protection suoja = oma ? suojaus_ : suojaus_nimelle(polku);
   int uusi = -1;
-  std::string r = register_io::kirjoita_rekisteri(polku, suoja, jasenet_, koko_nimi_, &uusi);
+  std::string r =
+      register_io::kirjoita_rekisteri(polku, suoja, jasenet_, koko_nimi_, &uusi, bak, bak_virhe);
   if (!r.empty()) return r;
   Descriptor uusi_tiedosto(uusi);
   struct stat st;
@@ -337,9 +343,22 @@ std::string cRekisteritiedosto::talleta(const std::string& tiedosto) {
 
 std::string cRekisteritiedosto::talleta_varmuuskopioiden(int& varmuuskopio) {
   varmuuskopio = 1;
+  varmuuskopion_syy_ = 0;
   if (muutettu_muualla()) return kMuutettuMuuallaViesti;
-  varmuuskopio = tee_varmuuskopio(VARMUUSKOPION_TARKENNE);
-  return talleta();
+  const std::string polku = kohde_.empty() ? tiedoston_nimi_ : kohde_;
+  bak_nimi_ = polku;
+  vaihda_tarkenne(bak_nimi_, VARMUUSKOPION_TARKENNE);
+  // A register whose extension already is the backup's has nothing to keep
+  // its backup under.
+  const bool varmistetaan = bak_nimi_ != polku;
+  int virhe = ENOENT;
+  std::string r = tallenna("", varmistetaan ? bak_nimi_ : "", &virhe);
+  if (r.empty() && varmistetaan) {
+    varmuuskopio = virhe == 0 ? 0 : 1;
+    // Nothing stood at the name: there was nothing to keep.
+    if (virhe != ENOENT) varmuuskopion_syy_ = virhe;
+  }
+  return r;
 }
 
 std::string cRekisteritiedosto::kirjoita_kopio(const std::string& tiedosto) const {

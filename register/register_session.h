@@ -164,12 +164,17 @@ class cRekisteritiedosto {
   // comment). Success: the changed flag 0 and the register's name the name
   // written; then the companions are saved.
   std::string talleta(const std::string& tiedosto = "");
-  // Keeps the previous register file as the backup (".bak") and saves the
-  // register to its own file: talleta's result; varmuuskopio gets
-  // tee_varmuuskopio's result (0 when the backup was made). A register file
-  // changed elsewhere (and not accepted) is refused before the backup,
-  // which so keeps the version before it.
+  // Saves the register to its own file and keeps the file it replaced as
+  // the backup (".bak"): talleta's result; varmuuskopio gets 0 when the
+  // backup was made. The backup changes only once the new register file is
+  // committed, so a save that fails leaves the register file and the older
+  // backup as they were, each its own file. A register file changed
+  // elsewhere (and not accepted) is refused before anything is written.
   std::string talleta_varmuuskopioiden(int& varmuuskopio);
+  // After a save that did replace a file but could not keep it as the
+  // backup: why (an errno, with the reasons of storage/file_errors.h), 0
+  // otherwise.
+  int varmuuskopion_syy() const { return varmuuskopion_syy_; }
   // Makes bak_nimi (the file a save writes, with its extension replaced by
   // tarkenne) a second name of the current register file, replacing an
   // older backup. The register file itself stays under its own name. 0 when
@@ -270,6 +275,9 @@ class cRekisteritiedosto {
   // The identity of the file st describes, and of the file at polku now.
   static cTunniste tunniste(const struct stat& st);
   static cTunniste tunniste_nyt(const std::string& polku);
+  // talleta, keeping the file replaced under bak when bak is not empty
+  // (*bak_virhe: 0 or why not).
+  std::string tallenna(const std::string& tiedosto, const std::string& bak, int* bak_virhe);
   // lue_tiedostosta and lue_muokattavaksi.
   std::string lataa(const std::string& tiedosto, bool lukitaan);
   // True when talleta must not write to nimi (see the class comment).
@@ -286,6 +294,7 @@ class cRekisteritiedosto {
   safe_file::Protection suojaus_;
   cTiedostolukko lukko_;
   cKesken kesken_;
+  int varmuuskopion_syy_ = 0;
   std::vector<cKumppani> kumppanit_;
   // The journal of this run's changes.
   journal::Writer paivakirja_;

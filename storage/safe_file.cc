@@ -321,53 +321,77 @@ bool Replacement::commit() {
     ok = false;
   }
   fd_ = -1;
+  // The backup is prepared only now that the new file is complete, and
+  // takes the older backup's name only after the new file took its own.
+  std::string staged;
+  if (ok && !backup_.empty()) backup_error_ = stage_backup(target_, backup_, staged);
   if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(errno);
     ok = false;
   }
   if (!ok) {
+    if (!staged.empty()) ::unlink(staged.c_str());
     discard();
     return false;
   }
   temp_.clear();
   committed_ = true;
   sync_folder(target_);
+  if (!staged.empty()) backup_error_ = finish_backup(staged, backup_);
   return true;
 }
 
-int keep_backup(const std::string& target, const std::string& backup) {
+int stage_backup(const std::string& target, const std::string& backup, std::string& temp) {
   struct stat st;
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  if (backup == target) return 1;
+  if (::stat(target.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO;
+  if (backup == target) return EEXIST;
+  // A folder or any other file that is not a regular one at the backup's
+  // name is never replaced.
+  struct stat old;
+  if (::lstat(backup.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    return S_ISDIR(old.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO;
+  }
   remove_stale_temporaries(backup);
-  // The new backup is made under a temporary name and renamed over the old
-  // one, so an interruption leaves either the old or the new backup. Only
-  // a name this call created itself is ever renamed.
-  std::string temp;
+  // Only a name this call created itself is ever renamed later.
   const int linked = under_free_name(backup, temp, [&target](const std::string& n) {
     return ::link(target.c_str(), n.c_str());
   });
-  if (linked < 0) {
-    if (errno == EEXIST) return 1;
-    // No hard links here (or across folders): fall back to a copy.
-    int fd = create_unique(backup, temp, st.st_mode & 07777);
-    if (fd < 0) return 1;
-    bool copied = copy_into(target, fd);
-    copied = (::close(fd) == 0) && copied;
-    if (!copied) {
-      ::unlink(temp.c_str());
-      return 1;
-    }
-  }
-  if (::rename(temp.c_str(), backup.c_str()) != 0) {
+  if (linked >= 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  // No hard links here (or across folders): fall back to a copy.
+  int fd = create_unique(backup, temp, st.st_mode & 07777);
+  if (fd < 0) return errno;
+  bool copied = copy_into(target, fd);
+  const int e = errno;
+  copied = (::close(fd) == 0) && copied;
+  if (!copied) {
     ::unlink(temp.c_str());
-    return 1;
+    temp.clear();
+    return e != 0 ? e : EIO;
+  }
+  return 0;
+}
+
+int finish_backup(const std::string& temp, const std::string& backup) {
+  if (::rename(temp.c_str(), backup.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return e;
   }
   // When the old backup already was this very file, rename leaves both
   // names in place; the temporary one goes.
   ::unlink(temp.c_str());
   sync_folder(backup);
   return 0;
+}
+
+int keep_backup(const std::string& target, const std::string& backup) {
+  // The new backup is made under a temporary name and renamed over the old
+  // one, so an interruption leaves either the old or the new backup.
+  std::string temp;
+  if (stage_backup(target, backup, temp) != 0) return 1;
+  return finish_backup(temp, backup) == 0 ? 0 : 1;
 }
 
 namespace testing {

@@ -73,6 +73,15 @@ class Replacement {
   // the temporary file is removed, target is left untouched and the result
   // is false.
   bool commit();
+  // Makes commit() keep the file it replaces as backup: only once the new
+  // file is complete on disk is a second name of the old file prepared, and
+  // it replaces an older backup only after the rename over target worked.
+  // A commit that fails leaves target and the older backup as they were,
+  // each its own file.
+  void keep_backup_as(const std::string& backup) { backup_ = backup; }
+  // After commit(): 0 when the backup asked for was made, otherwise the
+  // errno why not (ENOENT when no file stood at target to keep).
+  int backup_error() const { return backup_error_; }
   // The temporary file's descriptor until commit() or a failure (-1 then).
   // Whatever the caller does with a duplicate of it (a lock, an fstat)
   // stays with the new file.
@@ -97,6 +106,8 @@ class Replacement {
   std::string temp_;
   std::string buffer_;
   std::optional<Protection> protection_;
+  std::string backup_;
+  int backup_error_ = 0;
   std::size_t written_ = 0;
   int fd_ = -1;
   int error_ = 0;
@@ -110,6 +121,13 @@ class Replacement {
 // not make itself is ever renamed. 0 when done, non-zero when target does
 // not exist or the backup could not be made.
 int keep_backup(const std::string& target, const std::string& backup);
+// The first step of keep_backup: a second name of target (a hard link, a
+// copy where links are not possible) under a temporary name beside backup,
+// left in temp. 0 or the errno; nothing is left behind on failure.
+int stage_backup(const std::string& target, const std::string& backup, std::string& temp);
+// The last step: renames the staged temp over backup (removing temp when
+// that fails). 0 or the errno.
+int finish_backup(const std::string& temp, const std::string& backup);
 
 namespace testing {
 // Test seam: after this many more bytes have been written by any

@@ -203,15 +203,18 @@ cVorna* ajon_rekisteri = nullptr;
 // The end of keyboard input or a terminating signal: the run ends as the
 // end of the screens and the last save of aja end it, without the save
 // question nobody can answer: the abbreviations are written, unsaved
-// changes are saved (no backup; the file session refuses a partially loaded
-// register), and the process exits with the status. When that save fails,
+// changes are saved with a backup of the file they replace (the file
+// session refuses a partially loaded register), and the process exits with
+// the status. When that save fails,
 // an emergency copy keeps the changes and the status is 2.
 void lopeta_kesken(int tila) {
   static bool lopetetaan = false;
   if (!lopetetaan) {
     lopetetaan = true;
     if (kaytossa() > 0) lopeta_syotto(LYHENNETIEDOSTO);
-    if (ajon_rekisteri && !ajon_rekisteri->tiedosto().talleta().empty()) {
+    int varmuuskopio = 0;
+    if (ajon_rekisteri &&
+        !ajon_rekisteri->tiedosto().talleta_varmuuskopioiden(varmuuskopio).empty()) {
       const std::string hatakopio = ajon_rekisteri->tiedosto().kirjoita_hatakopio();
       if (!hatakopio.empty()) {
         // Whole, past the screen's edge if need be.
@@ -242,20 +245,22 @@ int aja_naytolla(cVorna& rekisteri, const std::string& ohjelma, const std::strin
   cNaytto naytto(rekisteri, ohjelma);
   naytto.alkuohje();
   if (naytto.avaa_rekisteri(annettu) != 0) return 1;
+  // The register's own file: a save under another name is no full success.
+  const std::string tiedosto = rekisteri.tiedosto().anna_tiedoston_nimi();
   naytto.paavalikko();
-  if (naytto.talleta_rekisteri() != 0) return 2;
+  // A failed save is offered once more; a no leaves everything unwritten.
+  if (naytto.talleta_rekisteri() != 0 && naytto.kysy_talletus() != 0) return 2;
+  if (rekisteri.tiedosto().anna_tiedoston_nimi() != tiedosto) return 2;
   naytto.kiitos();
   return 0;
 }
 
 // One run on the register named by argument (may be empty). Changes still
-// unsaved when the screens end (the final save failed) are tried once more
-// in the register's own file, silently: the file may take them now.
+// unsaved when the screens end were declined or could not be saved; they
+// are not written behind the user's back.
 int aja(const std::string& ohjelma, const std::string& annettu) {
   cVorna rekisteri;
-  const int tila = aja_naytolla(rekisteri, ohjelma, annettu);
-  rekisteri.tiedosto().talleta();
-  return tila;
+  return aja_naytolla(rekisteri, ohjelma, annettu);
 }
 
 }  // namespace

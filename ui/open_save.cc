@@ -7,6 +7,7 @@
 #include "register/club.h"
 #include "ui/screen.h"
 #include "util/console.h"
+#include "util/error_texts.h"
 #include "util/latin1.h"
 #include "util/line_input.h"
 #include "util/string_functions.h"
@@ -151,9 +152,16 @@ int cNaytto::talleta_rekisteri() {
         konsoli << '\n'
                 << "Tiedot talletettu tiedostoon " << rekisteri.tiedosto().anna_tiedoston_nimi()
                 << '\n';
-        if (varmuuskopio == 0)
+        if (varmuuskopio == 0) {
           konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.tiedosto().anna_bak_nimi()
                   << '\n';
+        } else if (rekisteri.tiedosto().varmuuskopion_syy() != 0) {
+          // The old file was replaced without a backup: said with the reason.
+          const std::string syy =
+              "Varmuuskopiota "_l1 + rekisteri.tiedosto().anna_bak_nimi() + " ei tehty: " +
+              virheen_syy(rekisteri.tiedosto().varmuuskopion_syy(), cToimi::kKirjoitus);
+          nayta_teksti(syy.c_str(), "\n");
+        }
         // Saved, but under another name than the register's own.
         return rekisteri.tiedosto().anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
       }
@@ -172,8 +180,9 @@ int cNaytto::kysy_talletus() {
   if (rekisteri.jasenet().onko_muutettu() == 0) return 0;
   // A register from a load that failed part-way is never offered for
   // saving: it would replace the file it came from with a part of it.
-  if (rekisteri.tiedosto().onko_lataus_kesken()) return 0;
-  if (!kysy_kylla_ei("Talletetaanko tiedot")) return 0;
+  if (rekisteri.tiedosto().onko_lataus_kesken()) return 1;
+  // No: nothing is written.
+  if (!kysy_kylla_ei("Talletetaanko tiedot")) return 1;
   return talleta_rekisteri();
 }
 

@@ -37,7 +37,11 @@ class cNaytto {
   void alkuohje();
   void kiitos();
   int avaa_rekisteri(const std::string& annettu);
+  // Saves the register with a backup (asking for another name or leaving
+  // an emergency copy when that fails): 0 when saved in its own file.
   int talleta_rekisteri();
+  // With unsaved changes, asks "Talletetaanko tiedot": yes saves as
+  // talleta_rekisteri, no writes nothing. 0 when nothing is left unsaved.
   int kysy_talletus();
   // The fee ledger beside the register, read once the register is open (a
   // damaged one is named and left read-only); the register's save writes it.

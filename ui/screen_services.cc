@@ -14,7 +14,4 @@ cNaytto::cNaytto(cVorna& rekisteri, const std::string& ohjelman_nimi)
   aloita_syotto(LYHENNETIEDOSTO);
 }
 
-cNaytto::~cNaytto() {
-  kysy_talletus();
-  lopeta_syotto(LYHENNETIEDOSTO);
-}
+cNaytto::~cNaytto() { lopeta_syotto(LYHENNETIEDOSTO); }

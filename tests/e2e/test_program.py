@@ -158,7 +158,7 @@ class Ends(unittest.TestCase):
             self.assertEqual(r.status, 3, r)
             saved = w.read("jasenet.dat").split("\n")
             self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
-            self.assertFalse(w.exists("jasenet.bak"))  # no backup at this end
+            self.assertEqual(w.read("jasenet.bak"), before)  # what is written gets a backup
             self.assertIn("Mäki Liisa", w.read("vorna.lyh") or "")
 
     def test_end_of_input_never_saves_without_changes(self):

@@ -180,7 +180,7 @@ class Ends(unittest.TestCase):
                 saved = w.read("jasenet.dat").split("\n")
                 self.assertEqual(saved[:4], ["Kerho", "10"] + RECORDS)
                 self.assertTrue(saved[4].startswith("6|Mäki Liisa|"), saved)
-                self.assertFalse(w.exists("jasenet.bak"))
+                self.assertEqual(w.read("jasenet.bak").split("\n")[2:4], RECORDS)
 
     def test_closing_the_terminal_saves_unsaved_changes(self):
         with Workdir() as w:

@@ -285,9 +285,41 @@ class Saving(unittest.TestCase):
             self.assertIn("\nHätäkopiota ei voitu kirjoittaa: Alkiota ei voi kirjoittaa! "
                           "(tiedosto on liian suuri)\n", r.text)
             self.assertEqual(w.read("jasenet.dat"), before)
-            self.assertEqual(w.read("jasenet.bak"), before, "the backup step itself is no write")
+            self.assertEqual(w.read("jasenet.bak"), "vanha varmuuskopio\n")
+            self.assertNotEqual(os.stat(w.file("jasenet.dat")).st_ino,
+                                os.stat(w.file("jasenet.bak")).st_ino)
+            self.assertEqual(os.stat(w.file("jasenet.dat")).st_nlink, 1)
             for folder in (w.path, w.file("koti")):
                 self.assertEqual([f for f in os.listdir(folder) if ".tmp" in f], [])
+
+    def test_the_second_save_question_after_a_failed_save(self):
+        # The register's folder is gone at the save and back at the
+        # question that follows the emergency copy: a no writes nothing, a
+        # yes saves and the run ends as a saved one.
+        for answer, status in (("e", 2), ("k", 0)):
+            with self.subTest(answer=answer), Workdir() as w:
+                os.mkdir(w.file("kansio"))
+                os.mkdir(w.file("koti"))
+                w.write("kansio/jasenet.dat", register())
+                p = w.start(["kansio/jasenet"], env={"HOME": w.file("koti")})
+                p.wait_for("Vornassa Kerho on 2")
+                p.send(ADD)
+                p.wait_for("Vornassa Kerho on 3")
+                shutil.rmtree(w.file("kansio"))
+                p.send("0xe")
+                p.wait_for("Talletetaanko tiedot (K/e):")
+                os.mkdir(w.file("kansio"))
+                p.send(answer)
+                r = p.finish()
+                self.assertEqual(r.status, status, r)
+                self.assertEqual(len(emergency_copies(w.file("koti"))), 1, r)
+                if answer == "e":
+                    self.assertEqual(os.listdir(w.file("kansio")), [])
+                    self.assertNotIn("KIITOS", r.text)
+                else:
+                    self.assertEqual(w.read("kansio/jasenet.dat").split("\n")[2:5],
+                                     MEMBERS + [ADDED + "|" * 11])
+                    self.assertIn("KIITOS", r.text)
 
 
 class Ids(unittest.TestCase):
