@@ -210,7 +210,9 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   const std::string polku = safe_file::resolve(tiedosto);
   cTiedostolukko uusi_lukko;
-  if (lukitaan) {
+  // Only a run that may write the register takes its lock: a reader would
+  // only hold the register's editors out.
+  if (lukitaan && safe_file::check_writable(polku) == 0) {
     // Opening the same file again must not meet this session's own lock.
     lukko_.vapauta();
     std::string r = ota_lukko(uusi_lukko, polku, &st, fd.get());

@@ -9,3 +9,10 @@ constexpr int EI_TAVALLINEN_TIEDOSTO = -1;
 // A new file cannot be given the group of the file it replaces (the user is
 // no member of that group).
 constexpr int RYHMAA_EI_VOI_SAILYTTAA = -2;
+// A file at a lock file's name that this program did not make: more than
+// one name, larger than a lock file's text, or a text other than "pid
+// host".
+constexpr int EI_LUKKOTIEDOSTO = -3;
+// A symbolic link where the program makes a file of its own and never
+// follows one (a lock file).
+constexpr int SYMBOLINEN_LINKKI = -4;

@@ -48,6 +48,27 @@ std::string lukon_prosessi(const struct stat& st) {
   return prosessi;
 }
 
+// The longest text a lock file of this program holds: "pid host\n".
+constexpr off_t kLukonTeksti = 20 + 1 + HOST_NAME_MAX + 1;
+
+// True when the existing file st describes, open at fd, can be a lock file
+// this program made: its only name, no larger than a lock file's text, and
+// empty or holding "pid host".
+bool lukkotiedosto(int fd, const struct stat& st) {
+  if (st.st_nlink > 1 || st.st_size > kLukonTeksti) return false;
+  if (st.st_size == 0) return true;
+  char teksti[kLukonTeksti + 1] = {};
+  const ssize_t n = ::pread(fd, teksti, sizeof teksti - 1, 0);
+  if (n != st.st_size) return false;
+  std::size_t i = std::strspn(teksti, "0123456789");
+  if (i == 0 || i > 20 || teksti[i] != ' ') return false;
+  const char* kone = teksti + i + 1;
+  const std::size_t k = std::strcspn(kone, " \t\r\n");
+  if (k == 0) return false;
+  const std::string loppu(kone + k, static_cast<std::size_t>(n) - (i + 1 + k));
+  return loppu.empty() || loppu == "\n";
+}
+
 // "pid host" as a holder wrote it into the lock file open at fd; false
 // when it holds no such text (yet).
 bool lue_haltija(int fd, cLukonHaltija& h) {
@@ -149,7 +170,8 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
     }
   }
   if (fd < 0) {
-    const int e = errno;
+    // O_NOFOLLOW's ELOOP: a symbolic link stands at the lock file's name.
+    const int e = errno == ELOOP ? SYMBOLINEN_LINKKI : errno;
     vapauta();
     return e;
   }
@@ -158,6 +180,13 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
     ::close(fd);
     vapauta();
     return EI_TAVALLINEN_TIEDOSTO;
+  }
+  // A file someone else put at the name (a second name of a register, say)
+  // is refused untouched.
+  if (!luotu && !lukkotiedosto(fd, st)) {
+    ::close(fd);
+    vapauta();
+    return EI_LUKKOTIEDOSTO;
   }
   if (luotu) {
     // The bits as asked for, whatever the umask took away, and the file's
@@ -175,10 +204,13 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
   }
   const std::string teksti =
       std::to_string(static_cast<long>(::getpid())) + " " + koneen_nimi() + "\n";
-  // A lock file this user may only read: the lock holds all the same.
-  [[maybe_unused]] const bool kirjoitettu =
-      ::ftruncate(fd, 0) == 0 &&
-      ::pwrite(fd, teksti.data(), teksti.size(), 0) == static_cast<ssize_t>(teksti.size());
+  // The holder's text goes only into a lock file of this user's; in
+  // another's (or one this user may only read) the lock holds all the same.
+  if (st.st_uid == ::geteuid()) {
+    [[maybe_unused]] const bool kirjoitettu =
+        ::pwrite(fd, teksti.data(), teksti.size(), 0) == static_cast<ssize_t>(teksti.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(teksti.size())) == 0;
+  }
   lukko_ = fd;
   return 0;
 }

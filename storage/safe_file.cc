@@ -304,6 +304,25 @@ bool Replacement::protect() {
   return true;
 }
 
+bool Replacement::rotate_backup(std::string& older) {
+  std::string staged;
+  backup_error_ = stage_backup(target_, backup_, staged);
+  if (backup_error_ != 0) return false;
+  struct stat st;
+  if (::lstat(backup_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      under_free_name(backup_, older, [this](const std::string& n) {
+        return ::link(backup_.c_str(), n.c_str());
+      }) < 0) {
+    older.clear();
+  }
+  backup_error_ = finish_backup(staged, backup_);
+  if (backup_error_ != 0 && !older.empty()) {
+    ::unlink(older.c_str());
+    older.clear();
+  }
+  return backup_error_ == 0;
+}
+
 bool Replacement::commit() {
   if (committed_ || !flush_buffer()) {
     discard();
@@ -321,23 +340,34 @@ bool Replacement::commit() {
     ok = false;
   }
   fd_ = -1;
-  // The backup is prepared only now that the new file is complete, and
-  // takes the older backup's name only after the new file took its own.
-  std::string staged;
-  if (ok && !backup_.empty()) backup_error_ = stage_backup(target_, backup_, staged);
+  // The backup changes only now that the new file is complete on disk, and
+  // just before the new file takes its name, so that a crash at any moment
+  // leaves the new register only beside the old one as its backup. The
+  // older backup keeps a second name meanwhile, to be put back should the
+  // rename fail.
+  std::string older;
+  bool rotated = false;
+  if (ok && !backup_.empty()) rotated = rotate_backup(older);
   if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(errno);
     ok = false;
   }
   if (!ok) {
-    if (!staged.empty()) ::unlink(staged.c_str());
+    if (rotated) {
+      if (!older.empty() ? ::rename(older.c_str(), backup_.c_str()) == 0
+                         : ::unlink(backup_.c_str()) == 0) {
+        older.clear();
+      }
+      backup_error_ = error_;
+    }
+    if (!older.empty()) ::unlink(older.c_str());
     discard();
     return false;
   }
+  if (!older.empty()) ::unlink(older.c_str());
   temp_.clear();
   committed_ = true;
   sync_folder(target_);
-  if (!staged.empty()) backup_error_ = finish_backup(staged, backup_);
   return true;
 }
 

@@ -74,10 +74,11 @@ class Replacement {
   // is false.
   bool commit();
   // Makes commit() keep the file it replaces as backup: only once the new
-  // file is complete on disk is a second name of the old file prepared, and
-  // it replaces an older backup only after the rename over target worked.
-  // A commit that fails leaves target and the older backup as they were,
-  // each its own file.
+  // file is complete on disk does the old file replace an older backup,
+  // just before the rename over target (a crash so never leaves the new
+  // file beside anything but the old one as its backup). A commit that
+  // fails leaves target and the older backup as they were, each its own
+  // file.
   void keep_backup_as(const std::string& backup) { backup_ = backup; }
   // After commit(): 0 when the backup asked for was made, otherwise the
   // errno why not (ENOENT when no file stood at target to keep).
@@ -96,6 +97,10 @@ class Replacement {
   bool write_through(std::string_view data);
   // Creates the temporary file after checking the target; false on failure.
   bool open_temporary();
+  // Keeps the file at target as backup_ (backup_error_ tells how it went);
+  // older gets a second name of the backup replaced, when there was one and
+  // it could be made. true when the backup now is the file at target.
+  bool rotate_backup(std::string& older);
   // Gives the temporary file its protection; false (and error_) when the
   // group or the permission bits cannot be set.
   bool protect();

@@ -18,6 +18,8 @@ struct cSyy {
 const cSyy SYYT[] = {
     {EI_TAVALLINEN_TIEDOSTO, "ei tavallinen tiedosto", "ei tavallinen tiedosto"},
     {RYHMAA_EI_VOI_SAILYTTAA, "ryhmää ei voi säilyttää"_l1, "ryhmää ei voi säilyttää"_l1},
+    {EI_LUKKOTIEDOSTO, "ei ohjelman lukkotiedosto", "ei ohjelman lukkotiedosto"},
+    {SYMBOLINEN_LINKKI, "symbolinen linkki", "symbolinen linkki"},
     {EACCES, "ei lukuoikeutta", "ei kirjoitusoikeutta"},
     {EPERM, "ei lukuoikeutta", "ei kirjoitusoikeutta"},
     {ENOENT, "tiedostoa ei ole", "kansiota ei ole"},

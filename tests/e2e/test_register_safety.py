@@ -112,6 +112,45 @@ class OneEditor(unittest.TestCase):
                                                     "7|Bäckman Bo" + "|" * 12])
 
 
+    def test_a_file_at_the_lock_name_that_is_no_lock_file_is_refused_untouched(self):
+        # A second name of another register, a file too large to be a lock
+        # file, one with another text, and a symbolic link.
+        for case in ("link", "large", "text", "symlink"):
+            with self.subTest(case=case), Workdir() as w:
+                w.write("j.dat", register())
+                w.write("k.dat", register(MEMBERS[:1]))
+                if case == "link":
+                    os.link(w.file("k.dat"), w.file("j.dat.lock"))
+                elif case == "large":
+                    w.write("j.dat.lock", "1 kone" + " " * 400 + "\n")
+                elif case == "text":
+                    w.write("j.dat.lock", "muistiinpano\n")
+                else:
+                    os.symlink("k.dat", w.file("j.dat.lock"))
+                # (The folder's time changes with the save check made first.)
+                before = snapshot(w)
+                del before["."]
+                r = w.run(["j"], "x0")
+                self.assertEqual(r.status, 1, r)
+                reason = "symbolinen linkki" if case == "symlink" else "ei ohjelman lukkotiedosto"
+                self.assertIn("Tiedosto ei aukea! (j.dat.lock: %s)" % reason, r.text)
+                self.assertNotIn("Valitse:", r.text)
+                after = snapshot(w)
+                del after["."]
+                self.assertEqual(after, before)
+
+    def test_a_lock_file_of_a_run_that_ended_is_taken_and_rewritten(self):
+        for text in ("", "12345 toinen-kone\n"):
+            with self.subTest(text=text), Workdir() as w:
+                w.write("j.dat", register())
+                w.write("j.dat.lock", text)
+                p = w.start(["j"])
+                p.wait_for("Vornassa Kerho on 2")
+                self.assertEqual(w.read("j.dat.lock"),
+                                 "%d %s\n" % (p.proc.pid, socket.gethostname()))
+                p.send("0")
+                self.assertEqual(p.finish().status, 0)
+
 class Opening(unittest.TestCase):
     def test_what_is_no_register_file_is_refused_at_once_and_never_replaced(self):
         with Workdir() as w:
@@ -343,6 +382,20 @@ class OtherUsers(unittest.TestCase):
     def run_as(self, w, user, args, keys, home=None):
         env = {"HOME": home} if home else {}
         return w.run(args, keys, env=env, user=user)
+
+    def test_a_reader_who_may_not_write_the_register_holds_no_lock(self):
+        with Workdir() as w:
+            hand_over(w.path, A, A, 0o777)
+            w.write("r.dat", register())
+            hand_over(w.file("r.dat"), A, A, 0o644)
+            reader = w.start(["r"], user=(OUTSIDER, OUTSIDER))
+            reader.wait_for("Vornassa Kerho on 2")
+            self.assertFalse(w.exists("r.dat.lock"))
+            r = self.run_as(w, (A, A), ["r"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn(ADDED, w.read("r.dat"))
+            reader.send("0")
+            reader.finish()
 
     def test_unreadable_register_is_never_taken_for_a_missing_one(self):
         with Workdir() as w:

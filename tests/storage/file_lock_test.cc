@@ -11,6 +11,7 @@
 #include <climits>
 #include <string>
 
+#include "storage/file_errors.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -175,9 +176,52 @@ TEST_F(LukkoTesti, LinkedLockFileIsRefused) {
   ASSERT_EQ(::symlink("muu", polku("r.dat.lock").c_str()), 0);
   cTiedostolukko lukko;
   cLukonHaltija kuka;
-  EXPECT_EQ(lukko.lukitse(polku("r.dat"), nullptr, -1, kuka), ELOOP);
+  EXPECT_EQ(lukko.lukitse(polku("r.dat"), nullptr, -1, kuka), SYMBOLINEN_LINKKI);
   EXPECT_FALSE(lukko.lukittu());
   EXPECT_EQ(TempFolder::read_file(polku("muu")), "tärkeä");
 }
 
 }  // namespace
+
+// A file at the lock file's name that this program did not make is
+// refused untouched; an empty one or one with a holder's text is reused.
+TEST_F(LukkoTesti, OnlyALockFileIsTakenAndRewritten) {
+  const struct {
+    const char* teksti;
+    bool toinen_nimi;
+    int tulos;
+  } tapaukset[] = {
+      {"", false, 0},
+      {"123 kone\n", false, 0},
+      {"123 kone", false, 0},
+      {"123 kone\n", true, EI_LUKKOTIEDOSTO},
+      {"muistiinpano\n", false, EI_LUKKOTIEDOSTO},
+      {"123 kone\nlisää\n", false, EI_LUKKOTIEDOSTO},
+      {"123  kone\n", false, EI_LUKKOTIEDOSTO},
+  };
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(t.teksti);
+    const std::string lukko_nimi = polku("r.dat.lock");
+    ::unlink(lukko_nimi.c_str());
+    ::unlink(polku("toinen").c_str());
+    ASSERT_TRUE(TempFolder::write_file(lukko_nimi, t.teksti));
+    if (t.toinen_nimi) {
+      ASSERT_EQ(::link(lukko_nimi.c_str(), polku("toinen").c_str()), 0);
+    }
+    cTiedostolukko lukko;
+    cLukonHaltija kuka;
+    EXPECT_EQ(lukko.lukitse(polku("r.dat"), nullptr, -1, kuka), t.tulos);
+    EXPECT_EQ(lukko.lukittu(), t.tulos == 0);
+    const std::string nyt = TempFolder::read_file(lukko_nimi);
+    if (t.tulos == 0) {
+      EXPECT_EQ(nyt.substr(0, nyt.find(' ')), std::to_string(::getpid()));
+    } else {
+      EXPECT_EQ(nyt, t.teksti);
+    }
+  }
+  // Larger than any holder's text.
+  ASSERT_TRUE(TempFolder::write_file(polku("r.dat.lock"), "1 " + std::string(300, 'x')));
+  cTiedostolukko lukko;
+  cLukonHaltija kuka;
+  EXPECT_EQ(lukko.lukitse(polku("r.dat"), nullptr, -1, kuka), EI_LUKKOTIEDOSTO);
+}

@@ -237,3 +237,51 @@ TEST_F(SafeFileTest, SymbolicLinkResolvesToTheFileItPointsTo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The backup a commit keeps changes only with a commit that worked: a
+// write that fails leaves the older backup and the old file as they were,
+// each its own file; a folder at the backup's name is named as the reason
+// no backup was made.
+TEST_F(SafeFileTest, BackupAtCommitChangesOnlyWithTheCommit) {
+  struct stat st;
+  // A commit that works.
+  write(path("r.dat"), "old\n");
+  write(path("r.bak"), "older\n");
+  {
+    safe_file::Replacement r(path("r.dat"));
+    r.keep_backup_as(path("r.bak"));
+    ASSERT_TRUE(r.write("new\n"));
+    ASSERT_TRUE(r.commit());
+    EXPECT_EQ(r.backup_error(), 0);
+  }
+  EXPECT_EQ(read(path("r.dat")), "new\n");
+  EXPECT_EQ(read(path("r.bak")), "old\n");
+  // A write that fails.
+  {
+    safe_file::testing::fail_writes_after(2);
+    safe_file::Replacement r(path("r.dat"));
+    r.keep_backup_as(path("r.bak"));
+    r.write("newer\n");
+    EXPECT_FALSE(r.commit());
+    safe_file::testing::fail_writes_after(-1);
+  }
+  EXPECT_EQ(read(path("r.dat")), "new\n");
+  EXPECT_EQ(read(path("r.bak")), "old\n");
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  // A folder at the backup's name: saved all the same, with the reason.
+  ASSERT_EQ(::mkdir(path("d.bak").c_str(), 0700), 0);
+  {
+    safe_file::Replacement r(path("r.dat"));
+    r.keep_backup_as(path("d.bak"));
+    ASSERT_TRUE(r.write("newest\n"));
+    ASSERT_TRUE(r.commit());
+    EXPECT_EQ(r.backup_error(), EISDIR);
+  }
+  EXPECT_EQ(read(path("r.dat")), "newest\n");
+  for (const std::string& e : entries()) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+}
+
+}  // namespace
