@@ -184,7 +184,14 @@ cAvauksenTulos cRekisteritiedosto::avaa(const std::string& tiedosto, bool muokat
   }
   if (vaiheet.luodaanko && !vaiheet.luodaanko()) return {cAvaus::kPeruttu, ""};
   std::string virhe = varaa(tiedosto);
-  return {virhe.empty() ? cAvaus::kVarattu : cAvaus::kVirhe, virhe};
+  if (!virhe.empty()) return {cAvaus::kVirhe, virhe};
+  // Another run may have made the register while the question waited:
+  // under the lock now, what stands at the name is loaded, never replaced.
+  if (rekisteri_olemassa(tiedosto)) {
+    virhe = lue_muokattavaksi(tiedosto);
+    return {virhe.empty() ? cAvaus::kIlmestyi : cAvaus::kVirhe, virhe};
+  }
+  return {cAvaus::kVarattu, ""};
 }
 
 std::string cRekisteritiedosto::lue_tiedostosta(const std::string& tiedosto) {
@@ -262,8 +269,9 @@ std::string cRekisteritiedosto::alusta(const std::string& tiedosto, const std::s
   tiedoston_nimi_ = tiedosto;
   koko_nimi_ = koko;
   // A new file: where a save writes it, and that nothing stands there yet.
+  // Whatever comes to stand at the name later was made elsewhere.
   kohde_ = safe_file::resolve(tiedosto);
-  kohteen_tunniste_ = tunniste_nyt(kohde_);
+  kohteen_tunniste_ = cTunniste{};
   suojaus_ = safe_file::Protection{};
   jasenet_.aseta_muutettu(true);
   kesken_ = cKesken{};

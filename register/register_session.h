@@ -37,6 +37,8 @@ std::string kansiovirhe(const std::string& tiedosto);
 enum class cAvaus {
   kLadattu,   // the register was loaded (and locked when it is edited)
   kVarattu,   // nothing stood at the name; the name is locked for a new register
+  kIlmestyi,  // a register came to stand at the name while luodaanko waited; it
+              // was loaded and locked instead of being replaced
   kPeruttu,   // a step of the caller's (cAvauksenVaiheet) ended the open
   kKaytossa,  // another run edits the register; nothing was touched
   kKansio,    // the register's folder cannot take a save (kansiovirhe)
@@ -44,7 +46,7 @@ enum class cAvaus {
 };
 struct cAvauksenTulos {
   cAvaus tila;
-  std::string viesti;  // "" for kLadattu, kVarattu and kPeruttu
+  std::string viesti;  // "" for kLadattu, kIlmestyi, kVarattu and kPeruttu
 };
 // What the caller does between the steps of an open of a register to edit.
 // Either may be empty (go on).
@@ -110,7 +112,8 @@ class cRekisteritiedosto {
   // another run holds ends the open (kKaytossa) before the folder is tried;
   // then the folder must take a save (kKansio); then the register is loaded
   // locked (lue_muokattavaksi), or, when nothing stands there, the name is
-  // locked for a new register (varaa, kVarattu; alusta follows). vaiheet
+  // locked for a new register (varaa, kVarattu; alusta follows) unless a
+  // register stands there once the lock is held (kIlmestyi). vaiheet
   // lets the caller speak or ask between the steps.
   cAvauksenTulos avaa(const std::string& tiedosto, bool muokattavaksi,
                       const cAvauksenVaiheet& vaiheet = {});

@@ -231,7 +231,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     return TILA_VIRHEELLINEN;
   }
   cVorna rekisteri;
-  const bool uusi = !rekisteri_olemassa(tiedosto);
+  bool uusi = !rekisteri_olemassa(tiedosto);
   if (uusi && !kokeilu && !rivi.annettu("name")) {
     ilmoita("Rekisteriä "_l1 + latin1_argumentti(tiedosto) +
             " ei ole; uudelle rekisterille anna vornan nimi: --name=...");
@@ -251,6 +251,10 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     switch (avaus.tila) {
       case cAvaus::kLadattu:
       case cAvaus::kPeruttu:
+        break;
+      case cAvaus::kIlmestyi:
+        // Made by another run since it was looked for: added to as it is.
+        uusi = false;
         break;
       case cAvaus::kVarattu:
         if (uusi) break;

@@ -63,7 +63,12 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
                                    },
                                    [] { return kysy_kylla_ei("Luodaanko uusi tiedosto?"); }};
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(nimi, true, vaiheet);
-    if (avaus.tila == cAvaus::kLadattu) {
+    if (avaus.tila == cAvaus::kLadattu || avaus.tila == cAvaus::kIlmestyi) {
+      if (avaus.tila == cAvaus::kIlmestyi) {
+        const std::string viesti =
+            "Tiedosto " + nimi + " luotiin muualla kysymyksen aikana; se luettiin.";
+        nayta_teksti(viesti.c_str(), "\n");
+      }
       lataa_maksut();
       palauta_muutokset();
       return 0;

@@ -168,6 +168,26 @@ class Opening(unittest.TestCase):
                     self.assertNotIn("Luodaanko", r.text)
             self.assertEqual(sorted(os.listdir(w.path)), before)
 
+    def test_a_register_made_while_the_new_file_question_waits_is_loaded(self):
+        with Workdir() as w:
+            w.write("a.csv", "Jäsenen nimi\nUusi Uuno\n")
+            p = w.start(["new"])
+            p.wait_for("Luodaanko uusi tiedosto? (K/e):")
+            r = w.run(["--import", "a.csv", "new", "--name=Seura"])
+            self.assertEqual(r.status, 0, r)
+            imported = w.read("new.dat")
+            p.send("k")
+            p.wait_for("Vornassa Seura on 1")
+            p.send(ADD + "0")
+            r = p.finish()
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("\nTiedosto new.dat luotiin muualla kysymyksen aikana; se luettiin.\n",
+                          r.text)
+            self.assertNotIn("Anna vornan koko nimi", r.text)
+            self.assertEqual(w.read("new.bak"), imported)
+            self.assertEqual(w.read("new.dat").split("\n")[:4],
+                             ["Seura", "2", "1|Uusi Uuno" + "|" * 12, "2|Mäki Liisa" + "|" * 12])
+
     def test_a_folder_that_cannot_take_the_save_is_found_before_the_menu(self):
         with Workdir() as w:
             # No such folder: another name, "uusi", is created instead.
