@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -84,6 +85,8 @@ constexpr const char* VARMUUSKOPION_TARKENNE = ".bak";
 // At most this many bytes of the register's name go into an emergency
 // copy's name.
 constexpr std::size_t HATAKOPION_NIMESSA = 64;
+// Names tried in one folder for an emergency copy.
+constexpr int HATAKOPION_YRITYKSET = 20;
 
 // The working folder's full name ("." when it cannot be found).
 std::string tyokansio() {
@@ -99,23 +102,50 @@ std::string kotikansio() {
   return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
-// The file name of this run's emergency copies of the register tiedosto:
-// fixed at the first call, so later copies replace the first.
-const std::string& hatakopion_nimi(const std::string& tiedosto) {
-  static const std::string nimi = [&] {
-    std::string perus = tiedosto.substr(tiedosto.rfind('/') + 1);
-    vaihda_tarkenne(perus, "");
-    if (perus.empty()) perus = "rekisteri";
-    if (perus.size() > HATAKOPION_NIMESSA) perus.resize(HATAKOPION_NIMESSA);
-    char aika[32] = "0";
-    const std::time_t nyt = std::time(nullptr);
-    std::tm paikallinen;
-    if (::localtime_r(&nyt, &paikallinen)) {
-      std::strftime(aika, sizeof aika, "%Y%m%d-%H%M%S", &paikallinen);
+// The start of the file name of an emergency copy of the register
+// tiedosto: "vorna-hata-NIMI-PÄIVÄ-AIKA-" (random digits and ".dat"
+// follow).
+std::string hatakopion_alku(const std::string& tiedosto) {
+  std::string perus = tiedosto.substr(tiedosto.rfind('/') + 1);
+  vaihda_tarkenne(perus, "");
+  if (perus.empty()) perus = "rekisteri";
+  if (perus.size() > HATAKOPION_NIMESSA) perus.resize(HATAKOPION_NIMESSA);
+  char aika[32] = "0";
+  const std::time_t nyt = std::time(nullptr);
+  std::tm paikallinen;
+  if (::localtime_r(&nyt, &paikallinen)) {
+    std::strftime(aika, sizeof aika, "%Y%m%d-%H%M%S", &paikallinen);
+  }
+  return "vorna-hata-" + perus + "-" + aika + "-";
+}
+
+// The full name of the folder kansio, to tell two names of one folder
+// apart; kansio itself when it cannot be found.
+std::string kansion_polku(const std::string& kansio) {
+  char* polku = ::realpath(kansio.c_str(), nullptr);
+  if (polku == nullptr) return kansio;
+  std::string tulos = polku;
+  std::free(polku);
+  return tulos;
+}
+
+// Makes a new file of this user's alone in kansio, named alku, random
+// digits and ".dat", exclusively (a name someone else made, a FIFO or a
+// folder planted there, is never used); polku gets its name. "" or the
+// message "Tiedosto ei aukea! (syy)".
+std::string varaa_hatakopio(const std::string& kansio, const std::string& alku,
+                            std::string& polku) {
+  for (int yritys = 0; yritys < HATAKOPION_YRITYKSET; ++yritys) {
+    polku = (kansio == "/" ? "" : kansio) + "/" + alku + safe_file::unpredictable_digits() + ".dat";
+    const int fd = ::open(polku.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+      ::close(fd);
+      return "";
     }
-    return "vorna-hata-" + perus + "-" + aika + "-" + std::to_string(::getpid()) + ".dat";
-  }();
-  return nimi;
+    if (errno != EEXIST) break;
+  }
+  return register_io::syylla("Tiedosto ei aukea!", errno, cToimi::kKirjoitus);
 }
 
 }  // namespace
@@ -377,17 +407,45 @@ std::string cRekisteritiedosto::kirjoita_kopio(const std::string& tiedosto) cons
                                          nullptr);
 }
 
-std::string cRekisteritiedosto::kirjoita_hatakopio() const {
+std::string cRekisteritiedosto::kirjoita_hatakopio(bool* tehty) const {
+  if (tehty) *tehty = false;
   if (jasenet_.onko_muutettu() == 0 || onko_lataus_kesken()) return "";
-  const std::string& nimi = hatakopion_nimi(tiedoston_nimi_);
-  std::string virhe;
-  for (const std::string& kansio : {kotikansio(), tyokansio()}) {
-    if (kansio.empty()) continue;
-    const std::string polku = (kansio == "/" ? "" : kansio) + "/" + nimi;
-    virhe = kirjoita_kopio(polku);
-    if (virhe.empty()) return "Tiedot talletettu hätäkopioon "_l1 + polku;
+  // A copy this run made before is brought up to date in its place.
+  if (!hatakopio_.empty() && kirjoita_kopio(hatakopio_).empty()) {
+    if (tehty) *tehty = true;
+    return "Tiedot talletettu hätäkopioon "_l1 + hatakopio_;
   }
-  return "Hätäkopiota ei voitu kirjoittaa: "_l1 + virhe;
+  std::string rekisterin_kansio = safe_file::folder_of(kohde_.empty() ? tiedoston_nimi_ : kohde_);
+  if (rekisterin_kansio == ".") {
+    rekisterin_kansio = tyokansio();
+  } else if (rekisterin_kansio[0] != '/') {
+    rekisterin_kansio = tyokansio() + "/" + rekisterin_kansio;
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kansiot[] = {kotikansio(), rekisterin_kansio, tyokansio(),
+                                 tmpdir ? tmpdir : "", "/tmp"};
+  const std::string alku = hatakopion_alku(tiedoston_nimi_);
+  std::vector<std::string> kokeillut;
+  std::string rivit;
+  for (const std::string& kansio : kansiot) {
+    if (kansio.empty()) continue;
+    const std::string tunnus = kansion_polku(kansio);
+    if (std::find(kokeillut.begin(), kokeillut.end(), tunnus) != kokeillut.end()) continue;
+    kokeillut.push_back(tunnus);
+    std::string polku;
+    std::string virhe = varaa_hatakopio(kansio, alku, polku);
+    if (virhe.empty()) {
+      virhe = kirjoita_kopio(polku);
+      if (virhe.empty()) {
+        hatakopio_ = polku;
+        if (tehty) *tehty = true;
+        return rivit + "Tiedot talletettu hätäkopioon "_l1 + polku;
+      }
+      ::unlink(polku.c_str());
+    }
+    rivit += "Hätäkopiota ei voitu kirjoittaa kansioon "_l1 + kansio + ": " + virhe + "\n";
+  }
+  return rivit + "Hätäkopiota ei voitu kirjoittaa mihinkään!"_l1;
 }
 
 int cRekisteritiedosto::tee_varmuuskopio(const std::string& tarkenne) {

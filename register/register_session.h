@@ -191,14 +191,18 @@ class cRekisteritiedosto {
   // flag and the names stay. The messages of talleta.
   std::string kirjoita_kopio(const std::string& tiedosto) const;
   // When the register cannot be saved where it belongs: writes it, in the
-  // register file's format, to a file of its own in the user's home folder
-  // (the working folder when that cannot be written), mode 0600, named
-  // vorna-hata-NIMI-PÄIVÄ-AIKA-PID.dat (the same name for every copy of one
-  // run). The line to show: "Tiedot talletettu hätäkopioon POLKU", or
-  // "Hätäkopiota ei voitu kirjoittaa: " and the save's message; "" when
-  // there is nothing to keep (no changes, or a partially loaded register,
-  // whose file is intact).
-  std::string kirjoita_hatakopio() const;
+  // register file's format, to a new file of its own (mode 0600, made
+  // exclusively, named vorna-hata-NIMI-PÄIVÄ-AIKA-XXXXXXXXXXXX.dat with
+  // twelve random hexadecimal digits), trying in turn the user's home
+  // folder, the register's folder, the working folder, $TMPDIR and /tmp.
+  // A later copy of the same run replaces the first. The lines to show
+  // (each ending in '\n' but the last): one "Hätäkopiota ei voitu
+  // kirjoittaa kansioon KANSIO: message" for each folder that refused,
+  // then "Tiedot talletettu hätäkopioon POLKU" (*tehty true), or "Hätäkopiota
+  // ei voitu kirjoittaa mihinkään!" when every one refused; "" when there is
+  // nothing to keep (no changes, or a partially loaded register, whose file
+  // is intact).
+  std::string kirjoita_hatakopio(bool* tehty = nullptr) const;
 
   // True when the register file at its name is no longer the file loaded or
   // last saved: another inode, size or modification time, or gone, or come
@@ -298,6 +302,8 @@ class cRekisteritiedosto {
   cTiedostolukko lukko_;
   cKesken kesken_;
   int varmuuskopion_syy_ = 0;
+  // This run's emergency copy, once one was made.
+  mutable std::string hatakopio_;
   std::vector<cKumppani> kumppanit_;
   // The journal of this run's changes.
   journal::Writer paivakirja_;

@@ -166,6 +166,14 @@ bool copy_into(const std::string& src, int out) {
 
 }  // namespace
 
+std::string unpredictable_digits() {
+  const long counter = predictable_counter;
+  predictable_counter = -1;
+  std::string digits = random_digits();
+  predictable_counter = counter;
+  return digits;
+}
+
 Protection protection_of(const struct stat& st) {
   return Protection{static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
 }

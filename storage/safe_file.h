@@ -32,6 +32,9 @@ Protection protection_of(const struct stat& st);
 // path of the file it finally points to (so the link stays a link and the
 // temporary file goes beside that file); otherwise name itself.
 std::string resolve(const std::string& name);
+// Twelve hexadecimal digits from the kernel's random source, for a name
+// nobody can know beforehand.
+std::string unpredictable_digits();
 // The folder of a file name ("." for a bare name).
 std::string folder_of(const std::string& path);
 

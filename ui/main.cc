@@ -219,7 +219,7 @@ void lopeta_kesken(int tila) {
       if (!hatakopio.empty()) {
         // Whole, past the screen's edge if need be.
         nayta_teksti("\n");
-        nayta_teksti(hatakopio.c_str(), "\n");
+        nayta_rivit(hatakopio);
         tila = 2;
       }
     }

@@ -142,6 +142,23 @@ int cNaytto::talleta_rekisteri() {
   logo();
   if (rekisteri.jasenet().onko_muutettu() == 0) return 0;
   const std::string oma_tiedosto = rekisteri.tiedosto().anna_tiedoston_nimi();
+  // An emergency copy that found no place brings the question of another
+  // name back once more.
+  for (int kierros = 0; kierros < 2; ++kierros) {
+    if ((kierros == 0 || toinen_nimi(rekisteri)) && talleta_kysyen()) {
+      return rekisteri.tiedosto().anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
+    }
+    // Declined: the typed members are not lost all the same. The copy's
+    // full name is written whole, past the screen's edge if need be.
+    konsoli << '\n' << std::flush;
+    bool tehty = false;
+    nayta_rivit(rekisteri.tiedosto().kirjoita_hatakopio(&tehty));
+    if (tehty) break;
+  }
+  return 1;
+}
+
+bool cNaytto::talleta_kysyen() {
   for (;;) {
     // A file replaced or changed by someone else since it was loaded is
     // written over only when the user says so.
@@ -167,18 +184,12 @@ int cNaytto::talleta_rekisteri() {
               virheen_syy(rekisteri.tiedosto().varmuuskopion_syy(), cToimi::kKirjoitus);
           nayta_teksti(syy.c_str(), "\n");
         }
-        // Saved, but under another name than the register's own.
-        return rekisteri.tiedosto().anna_tiedoston_nimi() == oma_tiedosto ? 0 : 1;
+        return true;
       }
       ilmoitus(virhe.c_str());
     }
-    if (!toinen_nimi(rekisteri)) break;
+    if (!toinen_nimi(rekisteri)) return false;
   }
-  // Declined: the typed members are not lost all the same. The copy's full
-  // name is written whole, past the screen's edge if need be.
-  konsoli << '\n' << std::flush;
-  nayta_teksti(rekisteri.tiedosto().kirjoita_hatakopio().c_str(), "\n");
-  return 1;
 }
 
 int cNaytto::kysy_talletus() {

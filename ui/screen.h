@@ -50,6 +50,9 @@ class cNaytto {
   // open, and what follows a change that could not be recorded.
   void palauta_muutokset();
   void kirjattu(const std::string& virhe);
+  // The save of talleta_rekisteri, tried again under another name while
+  // the user gives one: true when saved, false when declined.
+  bool talleta_kysyen();
 
   // Main menu.
   void nayta_valikko();

@@ -40,6 +40,16 @@ void nayta_teksti(const char* teksti, const char* loppu) {
   if (loppu) kirjoita_laitteelle(loppu);
 }
 
+void nayta_rivit(const std::string& teksti) {
+  std::size_t alku = 0;
+  while (alku < teksti.size()) {
+    std::size_t loppu = teksti.find('\n', alku);
+    if (loppu == std::string::npos) loppu = teksti.size();
+    nayta_teksti(teksti.substr(alku, loppu - alku).c_str(), "\n");
+    alku = loppu + 1;
+  }
+}
+
 void toista_merkki(int n, char c) {
   char rivi[256];
   std::memset(rivi, latin1_dos(c), sizeof rivi);

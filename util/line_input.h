@@ -2,6 +2,7 @@
 // Console line input and prompts: messages, key waits, yes/no questions,
 // titles, prompts with a default, and line readers for files and keyboard.
 #include <cstdio>
+#include <string>
 
 // Line-reader result codes.
 constexpr int RIVI_VIRHE = -2;
@@ -18,6 +19,9 @@ using cSyottokoukku = int (*)(char* puskuri, int koko);
 // At most 499 characters of teksti (Latin-1, converted to the DOS code
 // page), then loppu unconverted; both written literally.
 void nayta_teksti(const char* teksti, const char* loppu = "");
+// Each line of teksti (lines end in '\n') as nayta_teksti shows it, each
+// followed by a line end; nothing for an empty text.
+void nayta_rivit(const std::string& teksti);
 void toista_merkki(int n, char c);
 void viiva(int n, char c);
 // A numbered title: four line ends, "c. teksti", a row of '=' as long, two line ends.

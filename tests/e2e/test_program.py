@@ -135,7 +135,7 @@ class Saving(unittest.TestCase):
             copies = os.listdir(w.file("koti"))
             self.assertEqual(len(copies), 1, copies)
             copy = w.file("koti", copies[0])
-            self.assertRegex(copies[0], r"^vorna-hata-jasenet-\d{8}-\d{6}-\d+\.dat$")
+            self.assertRegex(copies[0], r"^vorna-hata-jasenet-\d{8}-\d{6}-[0-9a-f]{12}\.dat$")
             self.assertIn("\nTiedosto ei aukea! (kansiota ei ole)\nPaina jotakin!\n"
                           "Talletetaanko toisella nimellä? (K/e):\n"
                           "\nTiedot talletettu hätäkopioon %s\n"

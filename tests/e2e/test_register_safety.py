@@ -336,13 +336,20 @@ class Saving(unittest.TestCase):
             before = w.read("jasenet.dat")
             p = w.start(["jasenet"], env={"HOME": w.file("koti")},
                         preexec_fn=full_disk(len(before) + 10))
-            p.send(ADD + "0xee")
+            # No other name, no place for the emergency copy: asked once
+            # more, no again, and no to the last question.
+            p.send(ADD + "0xeee")
             r = p.finish()
             self.assertEqual(r.status, 2, r)
+            refused = "".join("Hätäkopiota ei voitu kirjoittaa kansioon %s: Alkiota ei voi "
+                              "kirjoittaa! (tiedosto on liian suuri)\n" % folder
+                              for folder in (w.file("koti"), w.path, "/tmp"))
             self.assertIn("\nAlkiota ei voi kirjoittaa! (tiedosto on liian suuri)\n" +
-                          FAILED_SAVE_THEN_NO, r.text)
-            self.assertIn("\nHätäkopiota ei voitu kirjoittaa: Alkiota ei voi kirjoittaa! "
-                          "(tiedosto on liian suuri)\n", r.text)
+                          FAILED_SAVE_THEN_NO + "\n" + refused +
+                          "Hätäkopiota ei voitu kirjoittaa mihinkään!\n"
+                          "Talletetaanko toisella nimellä? (K/e):\n\n" + refused +
+                          "Hätäkopiota ei voitu kirjoittaa mihinkään!\n"
+                          "Talletetaanko tiedot (K/e):\n", r.text)
             self.assertEqual(w.read("jasenet.dat"), before)
             self.assertEqual(w.read("jasenet.bak"), "vanha varmuuskopio\n")
             self.assertNotEqual(os.stat(w.file("jasenet.dat")).st_ino,
@@ -417,7 +424,40 @@ class OtherUsers(unittest.TestCase):
             reader.send("0")
             reader.finish()
 
-    def test_unreadable_register_is_never_taken_for_a_missing_one(self):
+    def test_emergency_copy_tries_each_place_in_turn(self):
+        # HOME is a file, the register's folder is gone, the working folder
+        # cannot be written: the copy lands in $TMPDIR, every refusal named.
+        with Workdir() as w:
+            hand_over(w.path, A, A, 0o755)
+            for folder in ("kansio", "tmp"):
+                os.mkdir(w.file(folder))
+                hand_over(w.file(folder), B, B, 0o700)
+            w.write("kansio/r.dat", register())
+            hand_over(w.file("kansio/r.dat"), B, B, 0o600)
+            w.write("koti", "")
+            p = w.start(["kansio/r"], env={"HOME": w.file("koti"), "TMPDIR": w.file("tmp")},
+                        user=(B, B))
+            p.wait_for("Vornassa Kerho on 2")
+            p.send(ADD)
+            p.wait_for("Vornassa Kerho on 3")
+            shutil.rmtree(w.file("kansio"))
+            p.send("0xee")
+            r = p.finish()
+            self.assertEqual(r.status, 2, r)
+            copies = emergency_copies(w.file("tmp"))
+            self.assertEqual(len(copies), 1, r)
+            self.assertIn(
+                "\nHätäkopiota ei voitu kirjoittaa kansioon %s: Tiedosto ei aukea! (kansiota ei ole)\n"
+                "Hätäkopiota ei voitu kirjoittaa kansioon %s: Tiedosto ei aukea! (kansiota ei ole)\n"
+                "Hätäkopiota ei voitu kirjoittaa kansioon %s: Tiedosto ei aukea! "
+                "(ei kirjoitusoikeutta)\n"
+                "Tiedot talletettu hätäkopioon %s\n" % (
+                    w.file("koti"), w.file("kansio"), w.path, w.file("tmp", copies[0])), r.text)
+            self.assertEqual(w.read("tmp/" + copies[0]).split("\n")[2:5],
+                             MEMBERS + [ADDED + "|" * 11])
+            self.assertEqual(os.stat(w.file("tmp", copies[0])).st_uid, B)
+
+
         with Workdir() as w:
             hand_over(w.path, A, A, 0o755)
             w.write("r.dat", register())
