@@ -210,7 +210,13 @@ cAvauksenTulos cRekisteritiedosto::avaa(const std::string& tiedosto, bool muokat
   if (!kansio.empty()) return {cAvaus::kKansio, kansio};
   if (olemassa) {
     std::string virhe = lue_muokattavaksi(tiedosto);
-    return {virhe.empty() ? cAvaus::kLadattu : cAvaus::kVirhe, virhe};
+    if (!virhe.empty()) return {cAvaus::kVirhe, virhe};
+    // Found out now, not at the save after all the typing.
+    if (const int e = safe_file::check_writable(kohde_)) {
+      return {cAvaus::kVainLuku, "Rekisterin " + tiedosto + " voi lukea mutta ei tallettaa (" +
+                                     virheen_syy(e, cToimi::kKirjoitus) + ")"};
+    }
+    return {cAvaus::kLadattu, ""};
   }
   if (vaiheet.luodaanko && !vaiheet.luodaanko()) return {cAvaus::kPeruttu, ""};
   std::string virhe = varaa(tiedosto);

@@ -41,6 +41,8 @@ enum class cAvaus {
               // was loaded and locked instead of being replaced
   kPeruttu,   // a step of the caller's (cAvauksenVaiheet) ended the open
   kKaytossa,  // another run edits the register; nothing was touched
+  kVainLuku,  // the register was loaded but this user cannot save it (viesti
+              // tells why); no lock is held
   kKansio,    // the register's folder cannot take a save (kansiovirhe)
   kVirhe,     // the load or the lock failed (a partial load included)
 };
@@ -113,7 +115,9 @@ class cRekisteritiedosto {
   // then the folder must take a save (kKansio); then the register is loaded
   // locked (lue_muokattavaksi), or, when nothing stands there, the name is
   // locked for a new register (varaa, kVarattu; alusta follows) unless a
-  // register stands there once the lock is held (kIlmestyi). vaiheet
+  // register stands there once the lock is held (kIlmestyi). A register
+  // loaded that this user may not write gives kVainLuku with "Rekisterin
+  // NIMI voi lukea mutta ei tallettaa (syy)". vaiheet
   // lets the caller speak or ask between the steps.
   cAvauksenTulos avaa(const std::string& tiedosto, bool muokattavaksi,
                       const cAvauksenVaiheet& vaiheet = {});
@@ -254,6 +258,11 @@ class cRekisteritiedosto {
   const std::string& anna_bak_nimi() const { return bak_nimi_; }
   // True after a load that failed part-way (see the class comment).
   bool onko_lataus_kesken() const { return kesken_.on; }
+  // Read-only use of a register that cannot be saved (after kVainLuku):
+  // the reason commands that change members give, "" while the register
+  // is edited.
+  void aseta_vain_luku(std::string syy) { vain_luku_ = std::move(syy); }
+  const std::string& vain_luku() const { return vain_luku_; }
 
   // The message of a save refused after a partial load.
   static constexpr const char* kKeskenLadattuViesti =
@@ -302,6 +311,7 @@ class cRekisteritiedosto {
   cTiedostolukko lukko_;
   cKesken kesken_;
   int varmuuskopion_syy_ = 0;
+  std::string vain_luku_;
   // This run's emergency copy, once one was made.
   mutable std::string hatakopio_;
   std::vector<cKumppani> kumppanit_;

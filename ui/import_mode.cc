@@ -262,6 +262,7 @@ int tuo_rekisteriin(int argc, char* argv[]) {
         ilmoita("Tiedostoa " + latin1_argumentti(tiedosto) + " ei ole!");
         return TILA_VIRHEELLINEN;
       case cAvaus::kKansio:
+      case cAvaus::kVainLuku:
         ilmoita(avaus.viesti + ". Rekisteriin ei lisätty mitään."_l1);
         return TILA_EI_KIRJOITETTU;
       case cAvaus::kKaytossa:

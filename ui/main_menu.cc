@@ -17,16 +17,17 @@ struct cValinta {
   char nappain;
   const char* rivi;
   void (cNaytto::*komento)(char);  // null for the key that ends the menu
+  bool muuttaa;                    // the command changes members
 };
 
 const cValinta VALINNAT[] = {
-    {'?', "   ?  = avustus", &cNaytto::avustus},
-    {'0', "   0  = lopetus", nullptr},
-    {'1', "   1  = lisää uusi jäsen"_l1, &cNaytto::lisaa_jasenia},
-    {'2', "   2  = etsi jäsenen tiedot"_l1, &cNaytto::etsi_tietoja},
-    {'3', "   3  = tulosteet", &cNaytto::tulosteet},
-    {'4', "   4  = tietojen korjailu", &cNaytto::korjaile_tietoja},
-    {'5', "   5  = päivitä jäsenmaksuja"_l1, &cNaytto::paivita_maksuja},
+    {'?', "   ?  = avustus", &cNaytto::avustus, false},
+    {'0', "   0  = lopetus", nullptr, false},
+    {'1', "   1  = lisää uusi jäsen"_l1, &cNaytto::lisaa_jasenia, true},
+    {'2', "   2  = etsi jäsenen tiedot"_l1, &cNaytto::etsi_tietoja, false},
+    {'3', "   3  = tulosteet", &cNaytto::tulosteet, false},
+    {'4', "   4  = tietojen korjailu", &cNaytto::korjaile_tietoja, true},
+    {'5', "   5  = päivitä jäsenmaksuja"_l1, &cNaytto::paivita_maksuja, true},
 };
 
 }  // namespace
@@ -51,6 +52,12 @@ int cNaytto::paavalikko() {
     for (const cValinta& v : VALINNAT) {
       if (v.nappain != nappain) continue;
       if (!v.komento) return 0;
+      // A register read only: the commands that change members say why not.
+      if (v.muuttaa && !rekisteri.tiedosto().vain_luku().empty()) {
+        konsoli << '\n' << std::flush;
+        ilmoitus(rekisteri.tiedosto().vain_luku().c_str());
+        break;
+      }
       (this->*v.komento)(nappain);
       break;
     }

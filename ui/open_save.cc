@@ -63,7 +63,13 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
                                    },
                                    [] { return kysy_kylla_ei("Luodaanko uusi tiedosto?"); }};
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(nimi, true, vaiheet);
-    if (avaus.tila == cAvaus::kLadattu || avaus.tila == cAvaus::kIlmestyi) {
+    if (avaus.tila == cAvaus::kVainLuku) {
+      nayta_teksti(avaus.viesti.c_str(), "\n");
+      if (!kysy_kylla_ei("Jatketaanko vain lukien?")) return 1;
+      rekisteri.tiedosto().aseta_vain_luku(avaus.viesti);
+    }
+    if (avaus.tila == cAvaus::kLadattu || avaus.tila == cAvaus::kIlmestyi ||
+        avaus.tila == cAvaus::kVainLuku) {
       if (avaus.tila == cAvaus::kIlmestyi) {
         const std::string viesti =
             "Tiedosto " + nimi + " luotiin muualla kysymyksen aikana; se luettiin.";

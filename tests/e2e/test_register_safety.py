@@ -416,6 +416,8 @@ class OtherUsers(unittest.TestCase):
             w.write("r.dat", register())
             hand_over(w.file("r.dat"), A, A, 0o644)
             reader = w.start(["r"], user=(OUTSIDER, OUTSIDER))
+            reader.wait_for("Jatketaanko vain lukien? (K/e):")
+            reader.send("k")
             reader.wait_for("Vornassa Kerho on 2")
             self.assertFalse(w.exists("r.dat.lock"))
             r = self.run_as(w, (A, A), ["r"], ADD + "0")
@@ -502,24 +504,40 @@ class OtherUsers(unittest.TestCase):
             self.assertEqual(os.stat(w.file("r.dat")).st_gid, OTHER_GROUP)
             self.assertEqual(len(emergency_copies(w.file("koti"))), 1)
 
-    def test_register_the_user_may_not_write_is_not_replaced(self):
+    def test_register_the_user_may_not_write_is_said_so_at_opening(self):
         # The user's own read-only register, and another user's readable
-        # one in a folder everyone may write.
+        # one in a folder everyone may write: going on read-only, a search
+        # works and adding says why not; or stopping at once.
+        said = "\nRekisterin r.dat voi lukea mutta ei tallettaa (ei kirjoitusoikeutta)\n" \
+               "Jatketaanko vain lukien? (K/e):"
         for owner, bits in ((B, 0o444), (A, 0o644)):
-            with self.subTest(owner=owner), Workdir() as w:
-                hand_over(w.path, B, B, 0o777)
-                os.mkdir(w.file("koti"))
-                hand_over(w.file("koti"), B, B, 0o700)
-                w.write("r.dat", register())
-                w.write("r.bak", "vanha varmuuskopio\n")
-                hand_over(w.file("r.dat"), owner, owner, bits)
-                r = self.run_as(w, (B, B), ["r"], ADD + "0xee", home=w.file("koti"))
-                self.assertEqual(r.status, 2, r)
-                self.assertIn("\nTiedosto ei aukea! (ei kirjoitusoikeutta)\n" +
-                              FAILED_SAVE_THEN_NO, r.text)
-                self.assertEqual(w.read("r.dat"), register())
-                self.assertEqual(w.read("r.bak"), "vanha varmuuskopio\n")
-                self.assertEqual(os.stat(w.file("r.dat")).st_uid, owner)
+            for answer in ("k", "e"):
+                with self.subTest(owner=owner, answer=answer), Workdir() as w:
+                    hand_over(w.path, B, B, 0o777)
+                    os.mkdir(w.file("koti"))
+                    hand_over(w.file("koti"), B, B, 0o700)
+                    w.write("r.dat", register())
+                    w.write("r.bak", "vanha varmuuskopio\n")
+                    hand_over(w.file("r.dat"), owner, owner, bits)
+                    keys = answer + (ADD + "x2Susi\r\r\r0" if answer == "k" else "")
+                    r = self.run_as(w, (B, B), ["r"], keys, home=w.file("koti"))
+                    self.assertIn(said, r.text)
+                    if answer == "k":
+                        self.assertEqual(r.status, 0, r)
+                        self.assertIn("\nRekisterin r.dat voi lukea mutta ei tallettaa "
+                                      "(ei kirjoitusoikeutta)\nPaina jotakin!\n", r.text[
+                                          r.text.index("Valitse:"):])
+                        self.assertIn("Nykyinen henkilö:\n\n#3\n  Kettu Ari",
+                                      r.text[r.text.index("2. Etsi"):])
+                        self.assertNotIn("Uuden jäsenen lisäys", r.text)
+                    else:
+                        self.assertEqual(r.status, 1, r)
+                        self.assertNotIn("Valitse:", r.text)
+                    self.assertEqual(w.read("r.dat"), register())
+                    self.assertEqual(w.read("r.bak"), "vanha varmuuskopio\n")
+                    self.assertEqual(os.stat(w.file("r.dat")).st_uid, owner)
+                    self.assertEqual(emergency_copies(w.file("koti")), [])
+                    self.assertFalse(w.exists("r.dat.lock"))
 
     def test_folder_the_user_may_not_write_is_found_before_the_menu(self):
         with Workdir() as w:
