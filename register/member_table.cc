@@ -73,6 +73,13 @@ std::string cJasenet::lisaa_oma(cJasen* jasen) {
   return "";
 }
 
+void cJasenet::anna_uusi_tunnus(int i) {
+  if (laiton_indeksi(i)) return;
+  cJasen& jasen = *alkiot[static_cast<std::size_t>(i)];
+  jasen.rekisteroi();
+  huomioi(jasen);
+}
+
 std::string cJasenet::korvaa(int i, const cJasen& jasen) {
   if (laiton_indeksi(i)) return "Laiton indeksi!";
   cJasen& vanha = *alkiot[static_cast<std::size_t>(i)];

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -48,12 +50,39 @@ std::string full_name(const std::string& line) {
 
 }  // namespace
 
+bool cNahdytTunnukset::lisaa(int nro) {
+  const std::size_t i = static_cast<std::size_t>(nro);
+  if (i >= kBitteina) return !suuret_.insert(nro).second;
+  if (i >= pienet_.size()) pienet_.resize(std::min(kBitteina, std::max(i + 1, pienet_.size() * 2)));
+  if (pienet_[i]) return true;
+  pienet_[i] = true;
+  return false;
+}
+
+bool tarvitsee_korjausta(const char* alku, const char* loppu, cNahdytTunnukset& nahdyt,
+                         bool* tunnus_uusiksi) {
+  const std::size_t pituus = static_cast<std::size_t>(loppu - alku);
+  std::size_t erottimia = 0;
+  for (const char* p = alku; p < loppu; ++p) erottimia += *p == '|';
+  const std::size_t paloja = erottimia + (pituus > 0 && loppu[-1] != '|' ? 1 : 0);
+  bool vika = paloja != static_cast<std::size_t>(cJasen::KENTTIA) ||
+              std::memchr(alku, '\0', pituus) != nullptr;
+  // The id: digits only, no leading zero, within an int, not seen before.
+  const char* p = alku;
+  long long nro = 0;
+  while (p < loppu && *p >= '0' && *p <= '9' && nro <= INT_MAX) nro = nro * 10 + (*p++ - '0');
+  const bool numero = p > alku && *alku != '0' && (p == loppu || *p == '|') && nro <= INT_MAX;
+  const bool uusiksi = !numero || nahdyt.lisaa(static_cast<int>(nro));
+  *tunnus_uusiksi = uusiksi;
+  return vika || uusiksi;
+}
+
 std::string syylla(const char* viesti, int virhe, cToimi toimi) {
   return std::string(viesti) + " (" + virheen_syy(virhe, toimi) + ")";
 }
 
 cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
-                      const std::function<void()>& otsikko_luettu) {
+                      const std::function<void()>& otsikko_luettu, cKorjaukset* korjaukset) {
   // Once the table has been recreated, a failure leaves a partial register.
   bool taulukko_luotu = false;
   // Memory can also run out outside lisaa (a huge line, the read buffer);
@@ -82,6 +111,11 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
     // their order: the same table as adding one line's member at a time.
     std::vector<LineReader::Span> rivit;
     long luettuja = 2;  // lines read before the block
+    // The ids read so far, and the table indexes of members that get fresh
+    // ids once every id of the file is known.
+    cNahdytTunnukset nahdyt;
+    std::vector<int> uusiksi;
+    std::vector<bool> lohkon_uusiksi;
     while (lukija.next_block(rivit, kJasenrivinPituus)) {
       const auto pitka = std::find_if(rivit.begin(), rivit.end(), [](const LineReader::Span& s) {
         return static_cast<std::size_t>(s.end - s.begin) > kJasenrivinPituus;
@@ -89,11 +123,26 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
       if (pitka != rivit.end()) {
         return {liian_pitka_rivi(luettuja + 1 + (pitka - rivit.begin())), true};
       }
+      long rivinro = luettuja;
       luettuja += static_cast<long>(rivit.size());
-      std::erase_if(
-          rivit, [](const LineReader::Span& s) { return s.begin == s.end || s.begin[0] == ';'; });
+      lohkon_uusiksi.clear();
+      std::erase_if(rivit, [&](const LineReader::Span& s) {
+        ++rivinro;
+        if (s.begin == s.end || s.begin[0] == ';') return true;
+        bool tunnus = false;
+        if (tarvitsee_korjausta(s.begin, s.end, nahdyt, &tunnus) && korjaukset) {
+          korjaukset->lisaa(rivinro);
+        }
+        lohkon_uusiksi.push_back(tunnus);
+        return false;
+      });
       ParsedMembers jasenet = parse_members(rivit);
       for (std::size_t i = 0; i < jasenet.members.size(); ++i) {
+        if (lohkon_uusiksi[i]) {
+          // Not an id to count: its member gets a fresh one at the end.
+          jasenet.members[i]->tunnus_nro.aseta_arvo(0);
+          uusiksi.push_back(taulukko.anna_lkm());
+        }
         r = taulukko.lisaa_oma(jasenet.members[i]);
         if (!r.empty()) {
           // The id counter passes the ids read up to this member, itself
@@ -105,10 +154,11 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
           return {r, true};
         }
       }
-      cJasen::huomioi_tunnus(jasenet.largest_id);
+      for (const cJasen* jasen : jasenet.members) cJasen::huomioi_tunnus(jasen->tunnus_nro.arvo());
       if (jasenet.out_of_memory) throw std::bad_alloc();
     }
     if (lukija.failed()) return {syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku), true};
+    for (int i : uusiksi) taulukko.anna_uusi_tunnus(i);
   } catch (const std::bad_alloc&) {
     if (!taulukko_luotu) return {syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku)};
     return {"Ei saada tilaa uudelle alkiolle muistista!"_l1, true};

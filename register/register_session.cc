@@ -102,6 +102,17 @@ std::string kotikansio() {
   return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
+// The local time now as YYYYMMDD-HHMMSS ("0" when it is not known).
+std::string aikaleima() {
+  char aika[32] = "0";
+  const std::time_t nyt = std::time(nullptr);
+  std::tm paikallinen;
+  if (::localtime_r(&nyt, &paikallinen)) {
+    std::strftime(aika, sizeof aika, "%Y%m%d-%H%M%S", &paikallinen);
+  }
+  return aika;
+}
+
 // The start of the file name of an emergency copy of the register
 // tiedosto: "vorna-hata-NIMI-PÄIVÄ-AIKA-" (random digits and ".dat"
 // follow).
@@ -110,13 +121,7 @@ std::string hatakopion_alku(const std::string& tiedosto) {
   vaihda_tarkenne(perus, "");
   if (perus.empty()) perus = "rekisteri";
   if (perus.size() > HATAKOPION_NIMESSA) perus.resize(HATAKOPION_NIMESSA);
-  char aika[32] = "0";
-  const std::time_t nyt = std::time(nullptr);
-  std::tm paikallinen;
-  if (::localtime_r(&nyt, &paikallinen)) {
-    std::strftime(aika, sizeof aika, "%Y%m%d-%H%M%S", &paikallinen);
-  }
-  return "vorna-hata-" + perus + "-" + aika + "-";
+  return "vorna-hata-" + perus + "-" + aikaleima() + "-";
 }
 
 // The full name of the folder kansio, to tell two names of one folder
@@ -261,14 +266,20 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
     std::string r = ota_lukko(uusi_lukko, polku, &st, fd.get());
     if (!r.empty()) return r;
   }
-  const register_io::cLataus tulos =
-      register_io::lue_rekisteri(fd.get(), jasenet_, koko_nimi_, [&] {
+  register_io::cKorjaukset korjaukset;
+  const register_io::cLataus tulos = register_io::lue_rekisteri(
+      fd.get(), jasenet_, koko_nimi_,
+      [&] {
         tiedoston_nimi_ = tiedosto;
         kohde_ = polku;
         kohteen_tunniste_ = tunniste(st);
         suojaus_ = safe_file::protection_of(st);
         lukko_ = std::move(uusi_lukko);
-      });
+      },
+      &korjaukset);
+  korjaukset_ = std::move(korjaukset);
+  orig_ = korjaukset_.lkm > 0 ? "" : "-";
+  uusi_orig_.clear();
   if (tulos.kesken) {
     // A partial register must not be written over this file.
     kesken_ = cKesken{true, tiedosto, static_cast<unsigned long long>(st.st_dev),
@@ -311,6 +322,8 @@ std::string cRekisteritiedosto::alusta(const std::string& tiedosto, const std::s
   suojaus_ = safe_file::Protection{};
   jasenet_.aseta_muutettu(true);
   kesken_ = cKesken{};
+  korjaukset_ = {};
+  orig_ = "-";
   return "";
 }
 
@@ -361,6 +374,16 @@ std::string cRekisteritiedosto::tallenna(const std::string& tiedosto, const std:
   if (oma && muutettu_muualla()) return kMuutettuMuuallaViesti;
   const std::string polku = oma ? kohde_ : safe_file::resolve(nimi);
   const safe_file::Protection suoja = oma ? suojaus_ : suojaus_nimelle(polku);
+  uusi_orig_.clear();
+  // The first save over a file the load repaired keeps that file as it
+  // was, under a name of its own that no later save reuses.
+  if (oma && orig_.empty()) {
+    const std::string orig = polku + "." + aikaleima() + ".orig";
+    struct stat st;
+    if (::lstat(orig.c_str(), &st) != 0 && safe_file::keep_backup(polku, orig) == 0) {
+      orig_ = uusi_orig_ = orig;
+    }
+  }
   int uusi = -1;
   std::string r =
       register_io::kirjoita_rekisteri(polku, suoja, jasenet_, koko_nimi_, &uusi, bak, bak_virhe);

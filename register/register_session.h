@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "register/member_table.h"
+#include "register/register_file.h"
 #include "storage/file_lock.h"
 #include "storage/journal.h"
 #include "storage/safe_file.h"
@@ -263,6 +264,13 @@ class cRekisteritiedosto {
   // is edited.
   void aseta_vain_luku(std::string syy) { vain_luku_ = std::move(syy); }
   const std::string& vain_luku() const { return vain_luku_; }
+  // What the last load repaired in a damaged register file (see
+  // register_io::cKorjaukset). The first save over that file keeps it first
+  // as NAME.YYYYMMDD-HHMMSS.orig beside it (NAME the file's own name),
+  // never written over.
+  const register_io::cKorjaukset& korjaukset() const { return korjaukset_; }
+  // The .orig file the last save kept, "" when it kept none.
+  const std::string& uusi_orig() const { return uusi_orig_; }
 
   // The message of a save refused after a partial load.
   static constexpr const char* kKeskenLadattuViesti =
@@ -312,6 +320,11 @@ class cRekisteritiedosto {
   cKesken kesken_;
   int varmuuskopion_syy_ = 0;
   std::string vain_luku_;
+  register_io::cKorjaukset korjaukset_;
+  // The .orig file kept of a repaired register: "" while the first save
+  // is to keep one, "-" when none is to be kept.
+  std::string orig_ = "-";
+  std::string uusi_orig_;
   // This run's emergency copy, once one was made.
   mutable std::string hatakopio_;
   std::vector<cKumppani> kumppanit_;

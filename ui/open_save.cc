@@ -180,6 +180,9 @@ bool cNaytto::talleta_kysyen() {
         konsoli << '\n'
                 << "Tiedot talletettu tiedostoon " << rekisteri.tiedosto().anna_tiedoston_nimi()
                 << '\n';
+        if (!rekisteri.tiedosto().uusi_orig().empty()) {
+          konsoli << "Ennen korjauksia tiedostossa " << rekisteri.tiedosto().uusi_orig() << '\n';
+        }
         if (varmuuskopio == 0) {
           konsoli << "Vanhat tiedot tiedostossa    " << rekisteri.tiedosto().anna_bak_nimi()
                   << '\n';

@@ -388,6 +388,43 @@ class Saving(unittest.TestCase):
                     self.assertIn("KIITOS", r.text)
 
 
+class Damaged(unittest.TestCase):
+    def test_repaired_load_gives_fresh_ids_and_the_first_save_keeps_the_file(self):
+        lines = [
+            "3|Kettu Ari" + "|" * 12,                 # 3: sound
+            "4|Susi|Sami" + "|" * 12,                 # 4: a stray |
+            "5|Karhu\0Kalle" + "|" * 12,              # 5: a NUL
+            "-5|Hirvi Heli" + "|" * 12,               # 6: no plain number
+            "abc|Ilves Iida" + "|" * 12,              # 7
+            "99999999999|Näätä Niina" + "|" * 12,     # 8: past an int
+            "; a comment",
+            "3|Kettu Toinen" + "|" * 12,              # 10: a repeated id
+            "7|Orava Otto" + "|" * 11,                # 11: 12 pieces
+        ]
+        with Workdir() as w:
+            w.write("r.dat", register(lines))
+            original = w.read("r.dat")
+            r = w.run(["r"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            origs = [f for f in os.listdir(w.path) if f.endswith(".orig")]
+            self.assertEqual(len(origs), 1, r)
+            self.assertRegex(origs[0], r"^r\.dat\.\d{8}-\d{6}\.orig$")
+            self.assertEqual(w.read(origs[0]), original)
+            self.assertIn("\nTiedot talletettu tiedostoon r.dat\n"
+                          "Ennen korjauksia tiedostossa %s\n" % origs[0], r.text)
+            saved = w.read("r.dat").split("\n")[2:-1]
+            ids = [int(l.split("|")[0]) for l in saved]
+            self.assertEqual(len(ids), len(set(ids)), saved)
+            self.assertEqual(ids[:3], [3, 4, 5])
+            self.assertEqual(ids[-1], max(ids), "the new member got the next id")
+            self.assertLess(max(ids), 20)
+            # The next save keeps no other .orig.
+            r = w.run(["r"], "1Uusi Uuno\r.\rk\r0")
+            self.assertEqual(r.status, 0, r)
+            self.assertNotIn("Ennen korjauksia", r.text)
+            self.assertEqual([f for f in os.listdir(w.path) if f.endswith(".orig")], origs)
+
+
 class Ids(unittest.TestCase):
     def test_import_past_the_largest_id_adds_nothing(self):
         with Workdir() as w:

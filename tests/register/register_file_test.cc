@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "register/club.h"
+#include "register/register_file.h"
 #include "storage/safe_file.h"
 #include "tests/register/fixture.h"
 #include "util/latin1.h"
@@ -122,11 +123,47 @@ TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
   ASSERT_EQ(t.tiedosto().lue_tiedostosta(Path("r.dat")), "");
   ASSERT_EQ(t.jasenet().anna_lkm(), 3);
   EXPECT_EQ(t.jasenet().anna(0).jonoksi(), kKettu);
-  EXPECT_EQ(t.jasenet().anna(1).jonoksi(), std::string(13, '|'));  // the line of one space
+  // The line of one space: a member with no id, which gets a fresh one.
+  EXPECT_EQ(t.jasenet().anna(1).jonoksi(), "10" + std::string(13, '|'));
+  EXPECT_EQ(t.tiedosto().korjaukset().lkm, 1);
+  EXPECT_EQ(t.tiedosto().korjaukset().rivit, std::vector<long>{7});
   EXPECT_EQ(t.jasenet().anna(2).jonoksi(), Line(9, "Oja"));
   t.jasenet().poista(1);
   ASSERT_EQ(t.tiedosto().talleta(), "");
   EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
+}
+
+// What a load counts as repaired in a record line, and which ids it
+// gives up for fresh ones.
+TEST(RegisterRepairs, EachDamageOfARecordLine) {
+  const std::string bars(12, '|');
+  const struct {
+    std::string rivi;
+    bool vika;
+    bool uusiksi;
+  } tapaukset[] = {
+      {"3|Kettu Ari" + bars, false, false},
+      {"4|Oja" + bars.substr(1) + "viimeinen", false, false},  // no final '|'
+      {"5|Susi|Sami" + bars, true, false},                     // 14 pieces
+      {"6|Susi" + bars.substr(1), true, false},                // 12 pieces
+      {std::string("7|Karhu\0Kalle", 13) + bars, true, false},  // a NUL
+      {"3|Kettu Toinen" + bars, true, true},                   // repeats 3
+      {"-5|Hirvi" + bars, true, true},
+      {"abc|Ilves" + bars, true, true},
+      {"05|Nolla" + bars, true, true},
+      {"99999999999|Suuri" + bars, true, true},
+      {"2147483647|Suurin" + bars, false, false},
+      {"|Tyhjä"_l1 + bars, true, true},
+  };
+  register_io::cNahdytTunnukset nahdyt;
+  for (const auto& t : tapaukset) {
+    SCOPED_TRACE(t.rivi);
+    bool uusiksi = false;
+    EXPECT_EQ(register_io::tarvitsee_korjausta(t.rivi.data(), t.rivi.data() + t.rivi.size(),
+                                               nahdyt, &uusiksi),
+              t.vika);
+    EXPECT_EQ(uusiksi, t.uusiksi);
+  }
 }
 
 // A register large enough to be read and written on several threads loads
