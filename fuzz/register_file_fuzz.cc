@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 #include "register/club.h"
 
@@ -47,6 +49,18 @@ void load_and_save(const std::string& in, const std::string& out) {
                             : table.anna_lkm() == 0;
   if (!sizes_ok) std::abort();
   if (!r.empty()) return;
+  // What the load repaired: counted with its first lines in order, and no
+  // two members left sharing an id.
+  const register_io::cKorjaukset& k = club.tiedosto().korjaukset();
+  if (k.rivit.size() != std::min<std::size_t>(static_cast<std::size_t>(k.lkm),
+                                              register_io::cKorjaukset::kRivejaEnintaan) ||
+      !std::is_sorted(k.rivit.begin(), k.rivit.end()) || (!k.rivit.empty() && k.rivit[0] < 3)) {
+    std::abort();
+  }
+  std::unordered_set<int> ids;
+  for (int i = 0; i < table.anna_lkm(); ++i) {
+    if (!ids.insert(table.anna(i).tunnus_nro.arvo()).second) std::abort();
+  }
   // Mark the table changed without changing what it holds, then save it.
   if (table.anna_lkm() > 0) {
     cJasen last = table.anna(table.anna_lkm() - 1);

@@ -73,10 +73,15 @@ std::string cJasenet::lisaa_oma(cJasen* jasen) {
   return "";
 }
 
-void cJasenet::anna_uusi_tunnus(int i) {
+void cJasenet::anna_uusi_tunnus(int i, int nro) {
   if (laiton_indeksi(i)) return;
   cJasen& jasen = *alkiot[static_cast<std::size_t>(i)];
-  jasen.rekisteroi();
+  if (nro > 0) {
+    jasen.tunnus_nro.aseta_arvo(nro);
+    cJasen::huomioi_tunnus(nro);
+  } else {
+    jasen.rekisteroi();
+  }
   huomioi(jasen);
 }
 

@@ -67,10 +67,10 @@ class cJasenet {
   // invalid i, "Alkiota ei ole rekisteröity!" when the identity numbers
   // differ; equal values change nothing (muutettu included).
   std::string korvaa(int i, const cJasen& jasen);
-  // Gives member i a fresh id from the id counter (cJasen::rekisteroi), for
-  // a member read with an id that was no id or another member's. Invalid
-  // i: no-op.
-  void anna_uusi_tunnus(int i);
+  // Gives member i a fresh id, for a member read with an id that was no id
+  // or another member's: nro when it is positive, otherwise the next one of
+  // the id counter (cJasen::rekisteroi). Invalid i: no-op.
+  void anna_uusi_tunnus(int i, int nro = 0);
   // Deletes member i; later members move down by one. Invalid i: no-op.
   void poista(int i);
   // Member i, or the placeholder member for an invalid i.

@@ -59,6 +59,16 @@ bool cNahdytTunnukset::lisaa(int nro) {
   return false;
 }
 
+int cNahdytTunnukset::vapaa() const {
+  for (std::size_t i = 1; i < kBitteina; ++i) {
+    if (i >= pienet_.size() || !pienet_[i]) return static_cast<int>(i);
+  }
+  for (long long i = kBitteina; i <= INT_MAX; ++i) {
+    if (!suuret_.count(static_cast<int>(i))) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 bool tarvitsee_korjausta(const char* alku, const char* loppu, cNahdytTunnukset& nahdyt,
                          bool* tunnus_uusiksi) {
   const std::size_t pituus = static_cast<std::size_t>(loppu - alku);
@@ -158,7 +168,19 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
       if (jasenet.out_of_memory) throw std::bad_alloc();
     }
     if (lukija.failed()) return {syylla("Tiedosto ei aukea!", EIO, cToimi::kLuku), true};
-    for (int i : uusiksi) taulukko.anna_uusi_tunnus(i);
+    // Past the largest id read while there are ids above it; the smallest
+    // free ones once the largest int was read.
+    for (int i : uusiksi) {
+      if (!taulukko.tunnukset_loppuneet()) {
+        taulukko.anna_uusi_tunnus(i);
+        nahdyt.lisaa(taulukko.anna(i).tunnus_nro.arvo());
+        continue;
+      }
+      const int nro = nahdyt.vapaa();
+      if (nro == 0) return {cJasenet::kTunnuksetLoppuneetViesti, true};
+      nahdyt.lisaa(nro);
+      taulukko.anna_uusi_tunnus(i, nro);
+    }
   } catch (const std::bad_alloc&) {
     if (!taulukko_luotu) return {syylla("Tiedosto ei aukea!", ENOMEM, cToimi::kLuku)};
     return {"Ei saada tilaa uudelle alkiolle muistista!"_l1, true};

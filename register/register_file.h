@@ -40,6 +40,8 @@ struct cKorjaukset {
 class cNahdytTunnukset {
  public:
   bool lisaa(int nro);
+  // The smallest positive id not yet there (0 when every one is).
+  int vapaa() const;
 
  private:
   static constexpr std::size_t kBitteina = std::size_t{1} << 24;

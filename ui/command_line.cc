@@ -67,6 +67,17 @@ int kayttovirhe(const std::string& viesti) {
   return TILA_VIRHEELLINEN;
 }
 
+bool ilmoita_korjaukset(const cVorna& rekisteri, const std::string& tiedosto) {
+  const register_io::cKorjaukset& k = rekisteri.tiedosto().korjaukset();
+  if (k.lkm == 0) return false;
+  std::string rivit;
+  for (long rivi : k.rivit) rivit += (rivit.empty() ? "" : ", ") + std::to_string(rivi);
+  if (static_cast<std::size_t>(k.lkm) > k.rivit.size()) rivit += ", ...";
+  ilmoita(latin1_argumentti(tiedosto) + ": " + std::to_string(k.lkm) +
+          " riviä korjattiin luettaessa (rivit "_l1 + rivit + ")");
+  return true;
+}
+
 int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
   const std::string nimi = latin1_argumentti(tiedosto);
   if (!rekisteri_olemassa(tiedosto)) {
@@ -79,6 +90,7 @@ int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto) {
     if (!paivakirja.empty())
       ilmoita("Varoitus: " + nimi + ": tallentamattomia muutoksia tiedostossa "_l1 +
               latin1_argumentti(paivakirja) + "; rekisteri on tässä sellaisena kuin se on talletettu."_l1);
+    ilmoita_korjaukset(rekisteri, tiedosto);
     return TILA_VALMIS;
   }
   ilmoita(nimi + ": " + avaus.viesti);

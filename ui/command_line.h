@@ -57,4 +57,10 @@ int kayttovirhe(const std::string& viesti);
 // Loads the existing register file tiedosto to read it (no lock);
 // TILA_VALMIS, or TILA_VIRHEELLINEN after a message when it does not exist
 // or cannot be read.
+// What the load repaired in a damaged file is told on standard error
+// (ilmoita_korjaukset).
 int lataa_rekisteri(cVorna& rekisteri, const std::string& tiedosto);
+// When the last load of the register file tiedosto had to repair lines:
+// "vorna: NIMI: N riviä korjattiin luettaessa (rivit A, B, ...)" on
+// standard error, the first line numbers given, and true.
+bool ilmoita_korjaukset(const cVorna& rekisteri, const std::string& tiedosto);

@@ -247,9 +247,24 @@ int tuo_rekisteriin(int argc, char* argv[]) {
       if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
     }
   } else {
+    // A damaged register is written into only when told to repair it;
+    // found out by reading it alone, so that the refusal leaves no lock
+    // file behind.
+    if (!uusi && !rivi.annettu("repair")) {
+      cVorna tarkistus;
+      if (tarkistus.tiedosto().avaa(tiedosto, false).tila == cAvaus::kLadattu &&
+          ilmoita_korjaukset(tarkistus, tiedosto)) {
+        ilmoita(latin1_argumentti(tiedosto) +
+                ": rekisteri on vaurioitunut; --repair korjaa sen. Rekisteriin ei lisätty "
+                "mitään."_l1);
+        return TILA_VIRHEELLINEN;
+      }
+    }
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, true);
     switch (avaus.tila) {
       case cAvaus::kLadattu:
+        ilmoita_korjaukset(rekisteri, tiedosto);
+        break;
       case cAvaus::kPeruttu:
         break;
       case cAvaus::kIlmestyi:

@@ -4,7 +4,7 @@
 // alone and never change what the interactive program does:
 //
 //   vorna --export REKISTERI [TIEDOSTO.csv] [--separator=;] [--bom] [--encoding=latin1]
-//   vorna --import TIEDOSTO.csv REKISTERI [--name=NIMI] [--dry-run]
+//   vorna --import TIEDOSTO.csv REKISTERI [--name=NIMI] [--dry-run] [--repair]
 //   vorna --list REKISTERI [--sort=KENTTÄ]
 //   vorna --unpaid REKISTERI [--csv]
 //   vorna --payments TIEDOSTO REKISTERI [--dry-run]

@@ -16,6 +16,7 @@ import shutil
 import signal
 import socket
 import stat
+import subprocess
 import sys
 import time
 import unittest
@@ -423,6 +424,28 @@ class Damaged(unittest.TestCase):
             self.assertEqual(r.status, 0, r)
             self.assertNotIn("Ennen korjauksia", r.text)
             self.assertEqual([f for f in os.listdir(w.path) if f.endswith(".orig")], origs)
+
+    def test_command_line_modes_tell_the_repairs_and_import_needs_repair(self):
+        lines = ["3|Kettu Ari" + "|" * 12] + ["%d|Susi|Sami" % n + "|" * 12 for n in range(4, 11)]
+        told = "vorna: r.dat: 7 riviä korjattiin luettaessa (rivit 4, 5, 6, 7, 8, ...)\n"
+        with Workdir() as w:
+            w.write("r.dat", register(lines))
+            w.write("a.csv", "Jäsenen nimi\nUusi Uuno\n")
+            before = snapshot(w)
+            for args in (["--list", "r"], ["--export", "r"], ["--import", "a.csv", "r"]):
+                with self.subTest(args=args[0]):
+                    p = subprocess.run(w.command(args), cwd=w.path, capture_output=True)
+                    self.assertIn(told, p.stderr.decode("utf-8"))
+                    self.assertEqual(p.returncode, 1 if args[0] == "--import" else 0, p)
+            self.assertIn("vorna: r.dat: rekisteri on vaurioitunut; --repair korjaa sen. "
+                          "Rekisteriin ei lisätty mitään.\n", p.stderr.decode("utf-8"))
+            after = snapshot(w)
+            for s in (before, after):
+                del s["."]
+            self.assertEqual(after, before)
+            r = w.run(["--import", "a.csv", "r", "--repair"])
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Uusi Uuno", w.read("r.dat"))
 
 
 class Ids(unittest.TestCase):

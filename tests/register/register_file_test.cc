@@ -133,6 +133,36 @@ TEST_F(RegisterFile, SkipsEmptyAndCommentLinesReadsBlankAndUnterminatedLines) {
   EXPECT_EQ(Read("r.dat"), "Kerho\n4\n" + kKettu + "\n" + Line(9, "Oja") + "\n");
 }
 
+// Members whose ids were no ids or repeated one get fresh ids that no
+// other member has, past the largest id or, once the largest int was read,
+// the smallest free ones. (In a child process: the id counter only grows.)
+TEST_F(RegisterFile, FreshIdsNeverRepeatOne) {
+  const struct {
+    std::vector<std::string> ids;
+    std::vector<int> odotetut;
+  } tapaukset[] = {
+      {{"7", "abc", "7", "2"}, {7, 8, 9, 2}},
+      {{"2147483647", "abc", "1", "2147483647"}, {2147483647, 2, 1, 3}},
+  };
+  for (const auto& t : tapaukset) {
+    std::string sisalto = "Kerho\n4\n";
+    for (const std::string& id : t.ids) sisalto += id + "|nimi" + std::string(12, '|') + "\n";
+    Write("r.dat", sisalto);
+    EXPECT_EXIT(
+        {
+          cVorna rekisteri;
+          bool ok = rekisteri.tiedosto().lue_tiedostosta(Path("r.dat")).empty() &&
+                    rekisteri.tiedosto().korjaukset().lkm == 2;
+          std::vector<int> saadut;
+          for (int i = 0; i < rekisteri.jasenet().anna_lkm(); ++i) {
+            saadut.push_back(rekisteri.jasenet().anna(i).tunnus_nro.arvo());
+          }
+          std::exit(ok && saadut == t.odotetut ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 // What a load counts as repaired in a record line, and which ids it
 // gives up for fresh ones.
 TEST(RegisterRepairs, EachDamageOfARecordLine) {
