@@ -50,12 +50,18 @@ std::string kaytossa(const cLukonHaltija& h) {
 
 // Takes the lock of the register file polku into lukko: the inode of the
 // file open at sisalto (when it is a descriptor) and the lock file (made
-// after malli, the file itself, when there is one). "" or the message.
+// after malli, the file itself, when there is one); once it is held, stale
+// temporary files of the register go. "" or the message.
 std::string ota_lukko(cTiedostolukko& lukko, const std::string& polku, const struct stat* malli,
                       int sisalto) {
   cLukonHaltija haltija;
   const int e = lukko.lukitse(polku, malli, sisalto, haltija);
-  if (e == 0) return "";
+  if (e == 0) {
+    // What a killed save of this register left behind goes now, not only
+    // at the next save.
+    safe_file::remove_stale_temporaries(polku);
+    return "";
+  }
   if (e == EWOULDBLOCK) return kaytossa(haltija);
   return "Tiedosto ei aukea! ("_l1 + polku + ".lock: " + virheen_syy(e, cToimi::kKirjoitus) + ")";
 }

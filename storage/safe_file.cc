@@ -95,31 +95,6 @@ std::string temporary_name(const std::string& path) {
   return path + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." + random_digits();
 }
 
-// Removes temporary files left next to path by a process that was killed
-// while it saved (names path.tmp<pid>.<hexadecimal digits> whose process no
-// longer runs), so an interrupted save leaves no lasting litter.
-void remove_stale_temporaries(const std::string& path) {
-  const std::string folder = folder_of(path);
-  std::string::size_type slash = path.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return;
-  while (dirent* e = ::readdir(d)) {
-    const char* name = e->d_name;
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* p = name + prefix.size();
-    char* end = nullptr;
-    errno = 0;
-    long pid = std::strtol(p, &end, 10);
-    if (end == p || *end != '.' || errno != 0 || pid <= 0 || pid > INT_MAX) continue;
-    const char* n = end + 1;
-    if (*n == '\0' || std::strspn(n, "0123456789abcdef") != std::strlen(n)) continue;
-    if (pid == static_cast<long>(::getpid())) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlink((folder + "/" + name).c_str());
-  }
-  ::closedir(d);
-}
 
 // make(name) creates something under a name (a file, a link) and gives a
 // negative value when that failed; it is tried with fresh temporary names
@@ -172,6 +147,29 @@ std::string unpredictable_digits() {
   std::string digits = random_digits();
   predictable_counter = counter;
   return digits;
+}
+
+void remove_stale_temporaries(const std::string& path) {
+  const std::string folder = folder_of(path);
+  std::string::size_type slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* p = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '.' || errno != 0 || pid <= 0 || pid > INT_MAX) continue;
+    const char* n = end + 1;
+    if (*n == '\0' || std::strspn(n, "0123456789abcdef") != std::strlen(n)) continue;
+    if (pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(d);
 }
 
 Protection protection_of(const struct stat& st) {

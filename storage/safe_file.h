@@ -35,6 +35,9 @@ std::string resolve(const std::string& name);
 // Twelve hexadecimal digits from the kernel's random source, for a name
 // nobody can know beforehand.
 std::string unpredictable_digits();
+// Removes temporary files left next to path by a save that was killed
+// (path.tmp<pid>.<hexadecimal digits> of a process that no longer runs).
+void remove_stale_temporaries(const std::string& path);
 // The folder of a file name ("." for a bare name).
 std::string folder_of(const std::string& path);
 

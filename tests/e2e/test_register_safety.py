@@ -359,6 +359,33 @@ class Saving(unittest.TestCase):
             for folder in (w.path, w.file("koti")):
                 self.assertEqual([f for f in os.listdir(folder) if ".tmp" in f], [])
 
+    def test_a_folder_at_the_backup_name_is_said_to_leave_no_backup(self):
+        with Workdir() as w:
+            w.write("j.dat", register())
+            os.mkdir(w.file("j.bak"))
+            r = w.run(["j"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("\nTiedot talletettu tiedostoon j.dat\n"
+                          "Varmuuskopiota j.bak ei tehty: se on kansio\n", r.text)
+            self.assertIn(ADDED, w.read("j.dat"))
+            self.assertEqual(os.listdir(w.file("j.bak")), [])
+
+    def test_a_run_that_takes_the_lock_removes_what_a_killed_save_left(self):
+        # A temporary file of a process that no longer runs goes at the
+        # opening, even when the run saves nothing; one of a running
+        # process and files of other names stay.
+        with Workdir() as w:
+            w.write("j.dat", register())
+            stale = "j.dat.tmp%d.0123456789ab" % (2 ** 22 + 1)
+            alive = "j.dat.tmp%d.0123456789ab" % os.getpid()
+            for name in (stale, alive, "j.dat.tmp-muistiinpano"):
+                w.write(name, "Kerho\n10\n")
+            r = w.run(["j"], "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertFalse(w.exists(stale))
+            self.assertTrue(w.exists(alive))
+            self.assertTrue(w.exists("j.dat.tmp-muistiinpano"))
+
     def test_the_second_save_question_after_a_failed_save(self):
         # The register's folder is gone at the save and back at the
         # question that follows the emergency copy: a no writes nothing, a
