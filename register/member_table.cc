@@ -1,6 +1,7 @@
 // The member table's storage and in-memory operations.
 #include "register/member_table.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,19 @@ std::string cJasenet::luo(int max) {
   return "";
 }
 
+std::string cJasenet::luo_vihjeena(int max) {
+  // Room for this many members at once, at most, under a hinted capacity.
+  constexpr long long kAlkuvaraus = 1 << 16;
+  tyhjenna();
+  suurin_tunnus = INT_MIN;
+  if (max <= 0) return "";
+  if (!varaa_tila(std::min<long long>(max, kAlkuvaraus))) {
+    return "Taulukolle ei saada varattua tilaa muistista!"_l1;
+  }
+  max_lkm = max;
+  return "";
+}
+
 void cJasenet::tyhjenna() {
   std::vector<std::unique_ptr<cJasen>>().swap(alkiot);
   max_lkm = 0;
@@ -44,7 +58,15 @@ std::string cJasenet::kasvata() {
   return "";
 }
 
-std::string cJasenet::tilaa_yhdelle() { return anna_lkm() < max_lkm ? std::string() : kasvata(); }
+std::string cJasenet::tilaa_yhdelle() {
+  if (anna_lkm() >= max_lkm) return kasvata();
+  // Under a hinted capacity the room grows by half as members come.
+  if (alkiot.size() == alkiot.capacity()) {
+    const long long n = std::min<long long>(max_lkm, 3LL * static_cast<long long>(alkiot.size()) / 2 + 2);
+    if (!varaa_tila(n)) return kMuistiLoppuiViesti;
+  }
+  return "";
+}
 
 void cJasenet::huomioi(const cJasen& jasen) {
   if (jasen.tunnus_nro.arvo() > suurin_tunnus) suurin_tunnus = jasen.tunnus_nro.arvo();

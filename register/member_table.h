@@ -37,7 +37,8 @@ class cKenttaVertailija {
 // file's header keeps); it grows by half when full (2, 3, 4, 6, 9, ...).
 // Each member is a heap object of its own, so a reference from anna() stays
 // valid until that member is deleted. A capacity above kSuurinKapasiteetti
-// counts as one that cannot be allocated.
+// counts as one that cannot be allocated (luo; luo_vihjeena takes it as a
+// hint).
 class cJasenet {
  public:
   // Largest capacity the table will allocate (256 MiB of pointers).
@@ -52,6 +53,12 @@ class cJasenet {
   // "Taulukolle ei saada varattua tilaa muistista!" when that room cannot
   // be allocated; the table is then empty with capacity 0.
   std::string luo(int max);
+  // luo for a capacity read from a register file, where it is a hint: the
+  // table keeps max as its capacity (for the file's header) but reserves
+  // room only as members come, so a capacity larger than memory allows
+  // still opens a small register. The message of luo only when not even the
+  // first room can be had.
+  std::string luo_vihjeena(int max);
   // Deletes all members and releases the room.
   void tyhjenna();
   // Grows the capacity: 2 from none, otherwise by half (at least to 2).
@@ -118,8 +125,8 @@ class cJasenet {
   int max_lkm = 0;
   int muutettu = 0;
   cJasen apujasen;
-  // The room for max_lkm members is reserved, so appending never moves the
-  // pointers while the capacity is not reached.
+  // Room is reserved before each append (for max_lkm members, or for a
+  // part of a hinted capacity), so an append itself never allocates.
   std::vector<std::unique_ptr<cJasen>> alkiot;
   // The largest id the table has held since it was last emptied by luo.
   int suurin_tunnus = INT_MIN;

@@ -111,7 +111,7 @@ cLataus lue_rekisteri(int fd, cJasenet& taulukko, std::string& koko_nimi,
     lue_kokonaisluku(rivi.c_str(), max);
 
     taulukko_luotu = true;
-    std::string r = taulukko.luo(max);
+    std::string r = taulukko.luo_vihjeena(max);
     if (!r.empty()) return {r, true};
     koko_nimi = koko;
     otsikko_luettu();

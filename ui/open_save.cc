@@ -97,16 +97,17 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
   // The two prompts are padded so that their '>' stand in the same column.
   konsoli << '\n' << "Anna vornan koko nimi    >" << std::flush;
   lue_jono(std::cin, koko_nimi);
-  konsoli << "Anna vornan maksimi koko >" << std::flush;
-  lue_luku(std::cin, max, 0);
-  const std::string virhe = rekisteri.tiedosto().alusta(nimi, koko_nimi, max);
-  if (virhe.empty()) {
-    lataa_maksut();
-    palauta_muutokset();
-    return 0;
+  // A capacity that cannot be had is asked again.
+  for (;;) {
+    konsoli << "Anna vornan maksimi koko >" << std::flush;
+    lue_luku(std::cin, max, 0);
+    const std::string virhe = rekisteri.tiedosto().alusta(nimi, koko_nimi, max);
+    if (virhe.empty()) break;
+    ilmoitus(virhe.c_str());
   }
-  ilmoitus(virhe.c_str());
-  return 1;
+  lataa_maksut();
+  palauta_muutokset();
+  return 0;
 }
 
 void cNaytto::lataa_maksut() {

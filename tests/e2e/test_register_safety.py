@@ -475,6 +475,23 @@ class Damaged(unittest.TestCase):
             self.assertIn("Uusi Uuno", w.read("r.dat"))
 
 
+class Capacity(unittest.TestCase):
+    def test_capacity_line_is_a_hint_and_a_typed_one_is_asked_again(self):
+        with Workdir() as w:
+            w.write("iso.dat", "Kerho\n1000000000\n" + MEMBERS[0] + "\n")
+            r = w.run(["iso"], ADD + "0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Vornassa Kerho on 1 jäsentä.", r.text)
+            self.assertEqual(w.read("iso.dat").split("\n")[:4],
+                             ["Kerho", "1000000000", MEMBERS[0], "4|Mäki Liisa" + "|" * 12])
+            r = w.run(["uusi"], "kSeura\r999999999\rx5\r0")
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Anna vornan maksimi koko >999999999\n\n"
+                          "Taulukolle ei saada varattua tilaa muistista!\nPaina jotakin!\n"
+                          "Anna vornan maksimi koko >5\n", r.text)
+            self.assertEqual(w.read("uusi.dat"), "Seura\n5\n")
+
+
 class Ids(unittest.TestCase):
     def test_import_past_the_largest_id_adds_nothing(self):
         with Workdir() as w:

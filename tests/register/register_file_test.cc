@@ -49,7 +49,8 @@ TEST_F(RegisterFile, HeaderLines) {
       {"Kerho\n-99999999999\n" + members, "", "Kerho", 3},
       {"Kerho\n\n" + members, "", "Kerho", 3},
       {"Kerho\n1\n" + members, "", "Kerho", 3},
-      {"Kerho\n99999999999\n" + members, "Taulukolle ei saada varattua tilaa muistista!"_l1, "", 0},
+      // The capacity is a hint: kept for the file, room only for the members.
+      {"Kerho\n99999999999\n" + members, "", "Kerho", INT_MAX},
       {std::string("Ke\0rho\n2\n", 9) + members, "", "Ke", 3},
       // A CR left at the end of the name after the NUL cut would be lost on
       // the next load, so it goes at once.
@@ -425,10 +426,10 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
     // and changes are pending, as after a load that stops part-way.
     ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
     ASSERT_EQ(v.jasenet().lisaa(Member(Line(8, "Oja"))), "");
-    Write("r2.dat", "Kerho\n99999999999\n" + kKettu + "\n");
+    Write("r2.dat", "Kerho\n1\n" + kKettu + "\n" + std::string(70000, 'x') + "\n");
     ASSERT_EQ(::rename(Path("r2.dat").c_str(), Path("r.dat").c_str()), 0);
     EXPECT_EQ(v.tiedosto().lue_tiedostosta(Path("r.dat")),
-              "Taulukolle ei saada varattua tilaa muistista!"_l1);
+              "Tiedosto ei ole rekisteri: rivi 4 on yli 65536 merkkiä pitkä!"_l1);
     EXPECT_TRUE(v.tiedosto().onko_lataus_kesken());
     EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
     EXPECT_EQ(v.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
@@ -436,7 +437,7 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
     EXPECT_EQ(v.tiedosto().talleta(Path("r.dat")), cRekisteritiedosto::kKeskenLadattuViesti);
     EXPECT_EQ(v.jasenet().onko_muutettu(), 1);
   }
-  EXPECT_EQ(Read("r.dat"), "Kerho\n99999999999\n" + kKettu + "\n");
+  EXPECT_EQ(Read("r.dat"), "Kerho\n1\n" + kKettu + "\n" + std::string(70000, 'x') + "\n");
   {
     cVorna v;
     EXPECT_NE(v.tiedosto().lue_tiedostosta(Path("r.dat")), "");
@@ -445,8 +446,9 @@ TEST_F(RegisterFile, FailedLoadIsNotWrittenBack) {
     ASSERT_EQ(::link(Path("r.dat").c_str(), Path("linkki.dat").c_str()), 0);
     EXPECT_EQ(v.tiedosto().talleta(Path("linkki.dat")), cRekisteritiedosto::kKeskenLadattuViesti);
     EXPECT_EQ(v.tiedosto().talleta(Path("pelastus.dat")), "");
-    // The failed load set no full name; its table started from nothing.
-    EXPECT_EQ(Read("pelastus.dat"), "\n2\n" + Line(8, "Oja") + "\n");
+    // The failed load kept the header it read and no member of the block
+    // with the long line.
+    EXPECT_EQ(Read("pelastus.dat"), "Kerho\n1\n" + Line(8, "Oja") + "\n");
     // A successful load lifts the refusal.
     Write("ok.dat", whole);
     ASSERT_EQ(v.tiedosto().lue_tiedostosta(Path("ok.dat")), "");
