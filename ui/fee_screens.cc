@@ -72,18 +72,19 @@ struct cMaksuvalinta {
   char nappain;
   const char* rivi;
   void (cNaytto::*komento)();
+  bool muuttaa = false;  // changes the ledger: refused at once when it is damaged
 };
 
 // The fee menu; 7 is kept for the fee letters.
 const cMaksuvalinta MAKSUVALINNAT[] = {
     {'?', "   ?  = avustus", nullptr},
     {'0', "   0  = takaisin", nullptr},
-    {'1', "   1  = uusi maksukausi", &cNaytto::uusi_maksukausi},
-    {'2', "   2  = kirjaa maksu", &cNaytto::kirjaa_maksu},
+    {'1', "   1  = uusi maksukausi", &cNaytto::uusi_maksukausi, true},
+    {'2', "   2  = kirjaa maksu", &cNaytto::kirjaa_maksu, true},
     {'3', "   3  = maksamattomat", &cNaytto::nayta_maksamattomat},
     {'4', "   4  = tuo pankin maksut", &cNaytto::tuo_pankin_maksut},
     {'5', "   5  = yhteenveto", &cNaytto::nayta_maksuyhteenveto},
-    {'6', "   6  = maksuasetukset", nullptr},
+    {'6', "   6  = maksuasetukset", nullptr, true},
     {'7', "   7  = maksukirjeet", &cNaytto::tee_maksukirjeet},
 };
 constexpr const char* MAKSUNAPPAIMET = "?01234567\x1B";
@@ -161,12 +162,18 @@ void cNaytto::paivita_maksuja(char nappain) {
       ohje.kentan_help("Maksut");
       continue;
     }
+    const cMaksuvalinta* v = nullptr;
+    for (const cMaksuvalinta& m : MAKSUVALINNAT)
+      if (m.nappain == valinta) v = &m;
+    if (v && v->muuttaa && maksut.vain_luku()) {
+      ilmoitus("Maksutiedosto on vioittunut: maksuja ei voi kirjata!");
+      continue;
+    }
     if (valinta == '6') {
       kysy_maksuasetukset();
       continue;
     }
-    for (const cMaksuvalinta& v : MAKSUVALINNAT)
-      if (v.nappain == valinta && v.komento) (this->*v.komento)();
+    if (v && v->komento) (this->*v->komento)();
   }
 }
 

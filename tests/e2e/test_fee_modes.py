@@ -147,13 +147,16 @@ class DamagedLedger(unittest.TestCase):
             damaged = LEDGER.replace("maksu\t2\t10.00", "maksu\t2\tkymppi")
             fee_register(w, ledger=damaged)
             w.write("pankki.csv", BANK)
-            r = w.run(["j"], "x5x2x00")
+            # 1, 2 and 6 are refused at once, before any question.
+            r = w.run(["j"], "x5x1x2x6x00")
             self.assertEqual(r.status, 0, r)
+            self.assertEqual(r.text.count("maksuja ei voi kirjata"), 3, r.text)
+            for question in ("Maksuvuosi", "Maksun saaja", "Nimi tai viite"):
+                self.assertNotIn(question, r.text)
             self.assertIn("Maksutiedosto j.maksut on vioittunut (rivi 8", r.text)
             self.assertIn("Vornassa Kerho on 3 jäsentä.", r.text)
             self.assertIn("maksuja voi vain katsoa", r.text)
             self.assertIn("Jäsenmaksut (maksutiedosto vioittunut, vain katselu)", r.text)
-            self.assertIn("maksuja ei voi kirjata", r.text)
             self.assertEqual(w.read("j.maksut"), damaged)
             self.assertFalse(w.exists("j.maksut.bak"))
             r = w.run(["--payments", "pankki.csv", "j"])
