@@ -2,6 +2,7 @@
 #include "model/payment_matching.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -13,13 +14,13 @@ namespace {
 // The member id a payment's reference names, if it is a valid national or
 // RF reference of one.
 std::optional<std::int64_t> viitteen_jasenid(const std::string& viite) {
-  const std::string v = viite_koneelle(viite);
-  if (v.size() >= 2 && (v[0] == 'R' || v[0] == 'r') && (v[1] == 'F' || v[1] == 'f')) {
-    const std::string runko = rf_runko(v);
+  const std::size_t alku = viite.find_first_not_of(" 0");
+  if (alku != std::string::npos && (viite[alku] == 'R' || viite[alku] == 'r')) {
+    const std::string runko = rf_runko(viite_koneelle(viite));
     if (runko.empty()) return std::nullopt;
     return viitteen_jasen(runko);
   }
-  return viitteen_jasen(v);
+  return viitteen_jasen(viite);
 }
 
 // The account's comparable form: the BBAN of a Finnish IBAN, or the text
@@ -29,12 +30,21 @@ std::string tili(const std::string& t) {
   return b.empty() ? iban_koneelle(t) : b;
 }
 
-// The key of a bank payment: archive id, place and direction.
+// The key of a bank payment: archive id, place and direction. k keeps its
+// capacity from one payment to the next.
 void avain(std::string& k, const std::string& arkisto, int paikka, bool peruutus) {
+  char luku[16];
+  const auto [loppu, vika] = std::to_chars(luku, luku + sizeof luku, paikka);
+  (void)vika;
   k.assign(arkisto);
   k += '\x01';
-  k += std::to_string(paikka);
+  k.append(luku, loppu);
   k += peruutus ? '-' : '+';
+}
+
+// True when the reference holds nothing but spaces and zeros (none given).
+bool ei_viitetta(std::string_view viite) {
+  return viite.find_first_not_of(" 0") == std::string_view::npos;
 }
 
 }  // namespace
@@ -155,6 +165,14 @@ cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& j
     : jasenet_(jasenet), avaimet_(new cAvaimet) {
   std::sort(jasenet_.begin(), jasenet_.end(),
             [](const cMaksajaJasen& a, const cMaksajaJasen& b) { return a.id < b.id; });
+  // Ids run from 1 with few gaps: a table from id to place finds a member
+  // with one look-up. Ids spread far wider than the members keep the search.
+  if (!jasenet_.empty() && jasenet_.front().id >= 0 &&
+      jasenet_.back().id <= 4 * static_cast<std::int64_t>(jasenet_.size()) + 1024) {
+    paikat_.assign(static_cast<std::size_t>(jasenet_.back().id) + 1, -1);
+    for (std::size_t i = jasenet_.size(); i-- > 0;)
+      paikat_[static_cast<std::size_t>(jasenet_[i].id)] = static_cast<std::int32_t>(i);
+  }
   if (!kirja.asetukset.iban.empty()) oma_tili_ = tili(kirja.asetukset.iban);
   std::string k;
   for (const cKirjattuMaksu& m : kirja.maksut) {
@@ -177,6 +195,11 @@ bool cMaksujenLuokittelija::oma_tili(const std::string& t) {
 }
 
 cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
+  if (!paikat_.empty()) {
+    if (id < 0 || static_cast<std::size_t>(id) >= paikat_.size()) return nullptr;
+    const std::int32_t i = paikat_[static_cast<std::size_t>(id)];
+    return i < 0 ? nullptr : &jasenet_[static_cast<std::size_t>(i)];
+  }
   auto it = std::lower_bound(jasenet_.begin(), jasenet_.end(), id,
                              [](const cMaksajaJasen& j, std::int64_t i) { return j.id < i; });
   return it != jasenet_.end() && it->id == id ? &*it : nullptr;
@@ -184,7 +207,7 @@ cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
 
 cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
   cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
-  std::string k;
+  std::string& k = avain_;
   avain(k, p.arkistotunnus, p.paikka, p.peruutus);
   cAvainTaulu& tiedostosta = avaimet_->tiedostosta;
   bool uusi = false;
@@ -224,7 +247,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
     l.luokka = cMaksunLuokka::VELOITUS;
   } else if (p.senttia <= 0) {
     l.luokka = cMaksunLuokka::EI_SUMMAA;
-  } else if (viite_koneelle(p.viite).empty()) {
+  } else if (ei_viitetta(p.viite)) {
     l.luokka = cMaksunLuokka::EI_VIITETTA;
   } else if (const auto id = viitteen_jasenid(p.viite); !id || !jasen(*id)) {
     l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;

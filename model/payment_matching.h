@@ -88,6 +88,8 @@ class cMaksujenLuokittelija {
   bool oma_tili(const std::string& tili);
   cEsikatselu e_;
   std::vector<cMaksajaJasen> jasenet_;  // by id
+  std::vector<std::int32_t> paikat_;    // id -> place in jasenet_, -1 for none; empty: search
+  std::string avain_;                   // the key of the payment being classified
   std::string oma_tili_;
   std::string edellinen_tili_;
   bool edellinen_oma_ = false;

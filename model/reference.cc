@@ -82,12 +82,21 @@ bool viite_kelpaa(std::string_view viite) {
 }
 
 std::optional<std::int64_t> viitteen_jasen(std::string_view viite) {
-  if (!viite_kelpaa(viite)) return std::nullopt;
-  const std::string v = viite_koneelle(viite);
+  // Read in one pass without a copy: a bank file asks this for every payment.
+  char v[20];
+  std::size_t n = 0;
+  for (char c : viite) {
+    if (c == ' ' || (n == 0 && c == '0')) continue;
+    if (!numero(c) || n == sizeof v) return std::nullopt;
+    v[n++] = c;
+  }
+  if (n < 4) return std::nullopt;
+  const int tarkiste = viitteen_tarkiste(std::string_view(v, n - 1));
+  if (v[n - 1] != '0' + tarkiste) return std::nullopt;
   // A base beyond 18 digits is no member's.
-  if (v.size() > 19) return std::nullopt;
+  if (n > 19) return std::nullopt;
   std::int64_t pohja = 0;
-  for (std::size_t i = 0; i + 1 < v.size(); ++i) pohja = pohja * 10 + (v[i] - '0');
+  for (std::size_t i = 0; i + 1 < n; ++i) pohja = pohja * 10 + (v[i] - '0');
   if (pohja <= VIITTEEN_POHJA) return std::nullopt;
   return pohja - VIITTEEN_POHJA;
 }

@@ -74,6 +74,12 @@ TEST(Viite, MemberReferenceIsIdPlusThousandWithCheckDigit) {
   EXPECT_EQ(viitteen_jasen("1232"), std::nullopt);
   EXPECT_EQ(viitteen_jasen("10017"), std::nullopt);
   EXPECT_EQ(viitteen_jasen("13012"), std::nullopt);
+  // Spaces anywhere, as banks print a reference; the texts no valid
+  // reference is name nobody.
+  EXPECT_EQ(viitteen_jasen(" 00 1 3013 "), 301);
+  EXPECT_EQ(viitteen_jasen("0000000000000000000010016"), 1);
+  for (const char* v : {"123456789012345678901", "1001 6a", "12a2", "", "0 0 0", "RF1810016"})
+    EXPECT_EQ(viitteen_jasen(v), std::nullopt) << v;
 }
 
 TEST(Rf, BuiltFromNationalReferences) {
