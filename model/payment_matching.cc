@@ -50,75 +50,89 @@ bool ei_viitetta(std::string_view viite) {
 }  // namespace
 
 // Keys of bank payments and the member each was recorded for (0 for a
-// payment of the file that is not recorded): an open-addressing table of
-// hashes and places in one block of key texts, which a million keys fill
-// with far less memory and fewer cache misses than a map of nodes.
+// payment of the file that is not recorded). A probe reads one byte a slot:
+// the slots of a million keys take 2 MiB, which stays in the cache, and the
+// key itself is read only when its byte (seven bits of its hash) matches.
+// The keys are appended to one block of texts in the order they come.
 class cAvainTaulu {
  public:
   // The member of key, or nothing when the key is not in the table.
   std::optional<std::int64_t> etsi(std::string_view key) const {
-    const cPaikka* p = paikka(key);
-    if (!p) return std::nullopt;
-    std::int64_t j;
-    std::memcpy(&j, teksti_.data() + p->alku, sizeof j);
-    return j;
+    if (merkit_.empty()) return std::nullopt;
+    const std::uint64_t h = hajautus(key);
+    const std::size_t i = paikka(key, h);
+    if (!merkit_[i]) return std::nullopt;
+    return jasen_paikassa(i);
   }
   // The slot of key, added with member 0 when it is not in the table yet
   // (then uusi is set). The slot stays valid until the next key is added.
   std::size_t varaa(std::string_view key, bool& uusi) {
-    if ((lkm_ + 1) * 2 > paikat_.size()) kasvata();
+    if ((avaimet_.size() + 1) * 2 > merkit_.size()) kasvata(merkit_.empty() ? 64 : merkit_.size() * 2);
     const std::uint64_t h = hajautus(key);
-    std::size_t i = h & (paikat_.size() - 1);
-    for (; paikat_[i].alku != kTyhja; i = (i + 1) & (paikat_.size() - 1))
-      if (paikat_[i].hajautus == h && avain(paikat_[i]) == key) {
-        uusi = false;
-        return i;
-      }
-    uusi = true;
-    paikat_[i] = {h, talleta(key, 0)};
-    ++lkm_;
+    const std::size_t i = paikka(key, h);
+    uusi = !merkit_[i];
+    if (uusi) lisaa_paikkaan(i, h, key, 0);
     return i;
   }
   std::int64_t jasen_paikassa(std::size_t i) const {
     std::int64_t j;
-    std::memcpy(&j, teksti_.data() + paikat_[i].alku, sizeof j);
+    std::memcpy(&j, teksti_.data() + avaimet_[numerot_[i]].alku, sizeof j);
     return j;
   }
   void aseta_paikkaan(std::size_t i, std::int64_t jasen_id) {
-    std::memcpy(teksti_.data() + paikat_[i].alku, &jasen_id, sizeof jasen_id);
+    std::memcpy(teksti_.data() + avaimet_[numerot_[i]].alku, &jasen_id, sizeof jasen_id);
   }
   // Adds key (not in the table) with its member.
   void lisaa(std::string_view key, std::int64_t jasen_id) {
-    if ((lkm_ + 1) * 2 > paikat_.size()) kasvata();
-    sijoita({hajautus(key), talleta(key, jasen_id)});
-    ++lkm_;
+    if ((avaimet_.size() + 1) * 2 > merkit_.size()) kasvata(merkit_.empty() ? 64 : merkit_.size() * 2);
+    const std::uint64_t h = hajautus(key);
+    lisaa_paikkaan(paikka(key, h), h, key, jasen_id);
+  }
+  // Makes room for n more keys of about avaimen_pituus bytes.
+  void varaudu(std::size_t n, std::size_t avaimen_pituus) {
+    std::size_t koko = merkit_.empty() ? 64 : merkit_.size();
+    while (koko < 2 * (avaimet_.size() + n)) koko *= 2;
+    if (koko > merkit_.size()) kasvata(koko);
+    avaimet_.reserve(avaimet_.size() + n);
+    teksti_.reserve(teksti_.size() + n * (sizeof(std::int64_t) + 2 + avaimen_pituus));
   }
 
  private:
-  static constexpr std::uint64_t kTyhja = ~std::uint64_t{0};
-  struct cPaikka {
-    std::uint64_t hajautus = 0;
-    std::uint64_t alku = kTyhja;  // where the entry starts in teksti_
+  struct cAvain {
+    std::uint64_t hajautus;
+    std::uint64_t alku;  // where the entry starts in teksti_
   };
 
   static std::uint64_t hajautus(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed
     for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h ^ (h >> 29);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 33);
   }
-  const cPaikka* paikka(std::string_view key) const {
-    if (paikat_.empty()) return nullptr;
-    const std::uint64_t h = hajautus(key);
-    for (std::size_t i = h & (paikat_.size() - 1);; i = (i + 1) & (paikat_.size() - 1)) {
-      const cPaikka& p = paikat_[i];
-      if (p.alku == kTyhja) return nullptr;
-      if (p.hajautus == h && avain(p) == key) return &p;
+  // The byte of a used slot: its top bit set, and seven bits of the hash.
+  static std::uint8_t merkki(std::uint64_t h) { return static_cast<std::uint8_t>(0x80 | (h >> 57)); }
+  // The slot of key: where it is, or the empty slot where it would go.
+  std::size_t paikka(std::string_view key, std::uint64_t h) const {
+    const std::uint8_t m = merkki(h);
+    const std::size_t maski = merkit_.size() - 1;
+    for (std::size_t i = h & maski;; i = (i + 1) & maski) {
+      if (!merkit_[i]) return i;
+      if (merkit_[i] == m) {
+        const cAvain& a = avaimet_[numerot_[i]];
+        if (a.hajautus == h && avain(a) == key) return i;
+      }
     }
   }
-  std::string_view avain(const cPaikka& p) const {
+  void lisaa_paikkaan(std::size_t i, std::uint64_t h, std::string_view key, std::int64_t jasen_id) {
+    merkit_[i] = merkki(h);
+    numerot_[i] = static_cast<std::uint32_t>(avaimet_.size());
+    avaimet_.push_back({h, talleta(key, jasen_id)});
+  }
+  std::string_view avain(const cAvain& a) const {
     std::uint16_t pituus;
-    std::memcpy(&pituus, teksti_.data() + p.alku + sizeof(std::int64_t), sizeof pituus);
-    return std::string_view(teksti_.data() + p.alku + sizeof(std::int64_t) + sizeof pituus, pituus);
+    std::memcpy(&pituus, teksti_.data() + a.alku + sizeof(std::int64_t), sizeof pituus);
+    return std::string_view(teksti_.data() + a.alku + sizeof(std::int64_t) + sizeof pituus, pituus);
   }
   // Appends an entry for key and its member; returns where it starts. A
   // key is cut to 65535 bytes (an archive id is at most 35).
@@ -132,23 +146,25 @@ class cAvainTaulu {
     std::memcpy(kohta + sizeof jasen_id + sizeof pituus, key.data(), pituus);
     return alku;
   }
-  void sijoita(const cPaikka& p) {
-    std::size_t i = p.hajautus & (paikat_.size() - 1);
-    while (paikat_[i].alku != kTyhja) i = (i + 1) & (paikat_.size() - 1);
-    paikat_[i] = p;
-  }
-  void kasvata() {
-    std::vector<cPaikka> vanhat(paikat_.empty() ? 64 : paikat_.size() * 2);
-    vanhat.swap(paikat_);
-    for (const cPaikka& p : vanhat)
-      if (p.alku != kTyhja) sijoita(p);
+  // Places every key again in a table of koko slots (a power of two).
+  void kasvata(std::size_t koko) {
+    merkit_.assign(koko, 0);
+    numerot_.assign(koko, 0);
+    const std::size_t maski = koko - 1;
+    for (std::uint32_t n = 0; n < avaimet_.size(); ++n) {
+      std::size_t i = avaimet_[n].hajautus & maski;
+      while (merkit_[i]) i = (i + 1) & maski;
+      merkit_[i] = merkki(avaimet_[n].hajautus);
+      numerot_[i] = n;
+    }
   }
 
   // Each entry: the member (8 bytes, copied in and out: entries are not
   // aligned), the key's length (2 bytes) and its text.
   std::vector<char> teksti_;
-  std::vector<cPaikka> paikat_;
-  std::size_t lkm_ = 0;
+  std::vector<cAvain> avaimet_;          // in the order added
+  std::vector<std::uint8_t> merkit_;     // a slot's byte; 0 for empty
+  std::vector<std::uint32_t> numerot_;   // a used slot's key in avaimet_
 };
 
 struct cMaksujenLuokittelija::cAvaimet {
@@ -183,6 +199,11 @@ cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& j
 }
 
 cMaksujenLuokittelija::~cMaksujenLuokittelija() = default;
+
+void cMaksujenLuokittelija::varaudu(std::size_t n) {
+  // A KTL archive id is 16 characters; the place and direction add a few.
+  avaimet_->tiedostosta.varaudu(n, 20);
+}
 
 bool cMaksujenLuokittelija::oma_tili(const std::string& t) {
   // The payments of a file name one or a few accounts: the last one's

@@ -75,6 +75,9 @@ class cMaksujenLuokittelija {
   cMaksujenLuokittelija& operator=(const cMaksujenLuokittelija&) = delete;
   ~cMaksujenLuokittelija();
 
+  // Makes room for the keys of n payments of the file at once, so that a
+  // large file is not rehashed on the way.
+  void varaudu(std::size_t n);
   // Classifies the next payment; the preview counts it (its class is also
   // appended to the preview's list when pidetaan_lista).
   cLuokiteltuMaksu luokittele(const cPankkimaksu& p);

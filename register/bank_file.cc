@@ -57,6 +57,20 @@ const char* pankkimuodon_nimi(cPankkimuoto muoto) {
   return "?";
 }
 
+std::size_t ktl_maksuja_enintaan(const std::string& nimi) {
+  cKuvaaja f{open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  struct stat st;
+  if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > SUURIN_PANKKITIEDOSTO)
+    return 0;
+  char alku[128];
+  const ssize_t n = pread(f.fd, alku, sizeof alku, 0);
+  if (n <= 0 || tunnista_pankkimuoto(std::string_view(alku, static_cast<std::size_t>(n))) !=
+                    cPankkimuoto::KTL)
+    return 0;
+  return static_cast<std::size_t>(st.st_size) / 91 + 1;
+}
+
 cLuentatulos lue_pankkiteksti(std::string_view teksti, const cMaksunVastaanotin& vastaanotin,
                               cPankkimuoto* muoto) {
   const cPankkimuoto m = tunnista_pankkimuoto(teksti.substr(0, 8192));

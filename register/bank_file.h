@@ -19,6 +19,10 @@ constexpr std::uint64_t SUURIN_PANKKITIEDOSTO = std::uint64_t{2} << 30;
 cPankkimuoto tunnista_pankkimuoto(std::string_view alku);
 // The format's name for messages: "KTL", "camt", "CSV".
 const char* pankkimuodon_nimi(cPankkimuoto muoto);
+// How many payments the file nimi can hold at most when it is a KTL file
+// (one a record of 90 characters and its line end); 0 for any other file or
+// one that cannot be read. For reserving room before reading.
+std::size_t ktl_maksuja_enintaan(const std::string& nimi);
 // Reads the bytes of a file in the format told by content.
 cLuentatulos lue_pankkiteksti(std::string_view teksti, const cMaksunVastaanotin& vastaanotin,
                               cPankkimuoto* muoto = nullptr);

@@ -309,6 +309,7 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jase
   }
   cMaksujenLuokittelija& luokittelija = *uusi;
   luokittelija.pidetaan_lista = false;
+  luokittelija.varaudu(ktl_maksuja_enintaan(tiedosto));
   tuonti.luenta = lue_pankkitiedosto(
       tiedosto,
       [&](const cPankkimaksu& p) {

@@ -107,8 +107,10 @@ class cKtlLukija {
       ++rivi_;
       // A record of its right length needs no search for its line end.
       std::size_t loppu;
-      if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
-          osa[alku + kTietueenPituus + 1] == '\n')
+      if (osa.size() > alku + kTietueenPituus && osa[alku + kTietueenPituus] == '\n')
+        loppu = alku + kTietueenPituus;
+      else if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
+               osa[alku + kTietueenPituus + 1] == '\n')
         loppu = alku + kTietueenPituus + 1;
       else
         loppu = osa.find('\n', alku);
