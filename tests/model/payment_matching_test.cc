@@ -103,4 +103,38 @@ TEST(Luokittelu, FileAlreadyRecordedRecordsNothing) {
   EXPECT_EQ(l.esikatselu().lkm[static_cast<int>(L::JO_KIRJATTU)], 2);
 }
 
+// Many keys (the tables grow many times over) and both ways of finding a
+// member: ids from 1 with few gaps, and ids spread far wider than the members.
+TEST(Luokittelu, ManyPaymentsFindTheirMembersDuplicatesAndReversals) {
+  for (const std::int64_t askel : {std::int64_t{1}, std::int64_t{1000003}}) {
+    std::vector<cMaksajaJasen> jasenet;
+    cMaksukirja kirja;
+    const int n = 5000;
+    for (int i = n; i >= 1; --i) jasenet.push_back({i * askel, 3000, 0});
+    for (int i = 1; i <= n; i += 2)
+      kirja.maksut.push_back({i * askel, 100, 20260101, cMaksunLaji::PANKKI, "K" + std::to_string(i), 1});
+    cMaksujenLuokittelija l(jasenet, kirja);
+    l.varaudu(n);
+    for (int i = 1; i <= n; ++i) {
+      const cLuokiteltuMaksu m = l.luokittele(maksu(jasenen_viite(i * askel), 3000, "T" + std::to_string(i)));
+      ASSERT_EQ(m.luokka, L::TAYSI) << askel << " " << i;
+      ASSERT_EQ(m.jasen, i * askel);
+    }
+    EXPECT_EQ(l.luokittele(maksu(jasenen_viite((n + 1) * askel), 3000, "U")).luokka, L::TUNTEMATON_VIITE);
+    EXPECT_EQ(l.luokittele(maksu(jasenen_viite(3 * askel), 3000, "K3")).luokka, L::JO_KIRJATTU);
+    EXPECT_EQ(l.luokittele(maksu(jasenen_viite(4 * askel), 3000, "K4")).luokka, L::YLI);
+    cPankkimaksu takaisin = maksu("", 3000, "T4321");
+    takaisin.peruutus = true;
+    const cLuokiteltuMaksu p = l.luokittele(takaisin);
+    EXPECT_EQ(p.luokka, L::PERUUTUS);
+    EXPECT_EQ(p.jasen, 4321 * askel);
+    EXPECT_FALSE(l.esikatselu().kaksoismaksu);
+    cPankkimaksu toinen = maksu(jasenen_viite(2 * askel), 3000, "T2");
+    toinen.rivi = 99;
+    l.luokittele(toinen);
+    EXPECT_TRUE(l.esikatselu().kaksoismaksu);
+    EXPECT_EQ(l.esikatselu().kaksoismaksun_rivi, 99);
+  }
+}
+
 }  // namespace
