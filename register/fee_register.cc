@@ -15,6 +15,7 @@
 #include "util/error_texts.h"
 #include "storage/file_contents.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 #include "storage/safe_file.h"
 #include "util/string_functions.h"
 
@@ -188,14 +189,23 @@ std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenel
 }
 
 std::vector<int> maksamattomat(const cJasenet& jasenet) {
+  // Each member is read from memory of its own: the members are looked at
+  // on several threads, in runs kept in table order.
+  const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
+  const int ajoja = parallel::run_count(n, 50000, 8);
+  std::vector<std::vector<int>> ajojen(static_cast<std::size_t>(ajoja));
+  parallel::for_runs(n, ajoja, [&](int t, std::size_t alku, std::size_t loppu) {
+    std::vector<int>& omat = ajojen[static_cast<std::size_t>(t)];
+    for (std::size_t i = alku; i < loppu; ++i) {
+      const cJasen& j = jasenet.anna(static_cast<int>(i));
+      if (maksettu_senttia(j) < jasenmaksu_senttia(j)) omat.push_back(static_cast<int>(i));
+    }
+  });
   std::vector<int> velalliset;
+  for (const std::vector<int>& omat : ajojen) velalliset.insert(velalliset.end(), omat.begin(), omat.end());
   std::vector<std::string_view> nimet;
-  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
-    const cJasen& j = jasenet.anna(i);
-    if (maksettu_senttia(j) >= jasenmaksu_senttia(j)) continue;
-    velalliset.push_back(i);
-    nimet.push_back(j.nimi.teksti());
-  }
+  nimet.reserve(velalliset.size());
+  for (int i : velalliset) nimet.push_back(jasenet.anna(i).nimi.teksti());
   // By name as a search by name orders them (equal names in table order).
   const std::vector<std::uint32_t> jarjestys = tekstien_jarjestys(nimet);
   std::vector<int> jarjestetyt;
