@@ -106,7 +106,7 @@ std::string viite_ryhmiin(std::string_view viite) {
   if (tiivista.size() >= 2 && tiivista[0] == 'R' && tiivista[1] == 'F')
     return ryhmiin_vasemmalta(tiivista, 4);
   std::string v = viite_koneelle(viite);
-  if (v.empty() && !viite.empty()) v = "0";
+  if (v.empty() && !viite.empty()) v.push_back('0');
   std::string t;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (i && (v.size() - i) % 5 == 0) t += ' ';

@@ -119,21 +119,29 @@ TEST(CsvLuku, BrokenQuotesAreReportedWithTheirField) {
 TEST(CsvLuku, ARecordLongerThanTheLimitEndsAtTheNextLineEnd) {
   const std::size_t n = csv::kMaxRecord;
   const std::string seuraava = "seuraava,rivi\n";
+  // A record of a head, `maara` copies of `merkki` and a tail.
+  const auto tietue = [](std::string_view alku, std::size_t maara, char merkki,
+                         std::string_view loppu) {
+    std::string t(alku);
+    t.append(maara, merkki);
+    t.append(loppu);
+    return t;
+  };
   struct Case {
     std::string tietue;  // followed by seuraava
     csv::ReadError virhe;
     std::size_t loppu;  // where the next record starts
   } cases[] = {
       // Its line end included, the limit exactly: whole.
-      {"a," + std::string(n - 3, 'x') + "\n", csv::ReadError::kNone, n},
-      {"a," + std::string(n - 4, 'x') + "\r\n", csv::ReadError::kNone, n},
-      {"\"" + std::string(n - 3, 'x') + "\"\n", csv::ReadError::kNone, n},
+      {tietue("a,", n - 3, 'x', "\n"), csv::ReadError::kNone, n},
+      {tietue("a,", n - 4, 'x', "\r\n"), csv::ReadError::kNone, n},
+      {tietue("\"", n - 3, 'x', "\"\n"), csv::ReadError::kNone, n},
       // One byte more.
-      {"a," + std::string(n - 2, 'x') + "\n", csv::ReadError::kTooLong, n + 1},
+      {tietue("a,", n - 2, 'x', "\n"), csv::ReadError::kTooLong, n + 1},
       // A quoted value whose line ends run past the limit: the record ends
       // at the first line end after it.
-      {"\"" + std::string(n, 'x') + "\nx\"\n", csv::ReadError::kTooLong, n + 2},
-      {"a,\"" + std::string(n, '\n') + "\"\n", csv::ReadError::kTooLong, n + 1},
+      {tietue("\"", n, 'x', "\nx\"\n"), csv::ReadError::kTooLong, n + 2},
+      {tietue("a,\"", n, '\n', "\"\n"), csv::ReadError::kTooLong, n + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loppu);
