@@ -1,5 +1,5 @@
-// CRC-32 eight bytes at a time ("slicing by 8"): eight tables of 256 entries,
-// made once at compile time.
+// CRC-32 sixteen bytes at a time ("slicing by 16"): sixteen tables of 256
+// entries, made once at compile time.
 #include "storage/crc32.h"
 
 #include <array>
@@ -7,7 +7,7 @@
 namespace checksum {
 namespace {
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+using Tables = std::array<std::array<std::uint32_t, 256>, 16>;
 
 consteval Tables make_tables() {
   Tables t{};
@@ -17,12 +17,17 @@ consteval Tables make_tables() {
     t[0][i] = c;
   }
   for (std::uint32_t i = 0; i < 256; ++i) {
-    for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    for (int s = 1; s < 16; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
   }
   return t;
 }
 
 constexpr Tables kTables = make_tables();
+
+// The four bytes at p as a little-endian word.
+inline std::uint32_t word_at(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+}
 
 }  // namespace
 
@@ -30,15 +35,20 @@ std::uint32_t crc32(std::string_view data, std::uint32_t crc) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t n = data.size();
   crc = ~crc;
-  while (n >= 8) {
-    // The bytes as two little-endian words, whatever the machine's order.
-    const std::uint32_t a = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24);
-    const std::uint32_t b = p[4] | p[5] << 8 | p[6] << 16 | std::uint32_t{p[7]} << 24;
-    crc = kTables[7][a & 0xFF] ^ kTables[6][(a >> 8) & 0xFF] ^ kTables[5][(a >> 16) & 0xFF] ^
-          kTables[4][a >> 24] ^ kTables[3][b & 0xFF] ^ kTables[2][(b >> 8) & 0xFF] ^
-          kTables[1][(b >> 16) & 0xFF] ^ kTables[0][b >> 24];
-    p += 8;
-    n -= 8;
+  while (n >= 16) {
+    // The bytes as four little-endian words, whatever the machine's order.
+    const std::uint32_t a = crc ^ word_at(p);
+    const std::uint32_t b = word_at(p + 4);
+    const std::uint32_t c = word_at(p + 8);
+    const std::uint32_t d = word_at(p + 12);
+    crc = kTables[15][a & 0xFF] ^ kTables[14][(a >> 8) & 0xFF] ^ kTables[13][(a >> 16) & 0xFF] ^
+          kTables[12][a >> 24] ^ kTables[11][b & 0xFF] ^ kTables[10][(b >> 8) & 0xFF] ^
+          kTables[9][(b >> 16) & 0xFF] ^ kTables[8][b >> 24] ^ kTables[7][c & 0xFF] ^
+          kTables[6][(c >> 8) & 0xFF] ^ kTables[5][(c >> 16) & 0xFF] ^ kTables[4][c >> 24] ^
+          kTables[3][d & 0xFF] ^ kTables[2][(d >> 8) & 0xFF] ^ kTables[1][(d >> 16) & 0xFF] ^
+          kTables[0][d >> 24];
+    p += 16;
+    n -= 16;
   }
   while (n-- > 0) crc = kTables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   return ~crc;
