@@ -140,13 +140,18 @@ Parsed parse(std::string_view bytes, bool at_eof, Record& out) {
   const std::string_view checked = bytes.substr(9, end - 1 - 9);
   if (checksum::crc32(checked) != crc) return {Status::kBadChecksum, end};
 
-  out = Record{};
+  // The fields one by one: the text keeps its storage for the next record.
+  out.kind = Kind::kAdded;
   out.time = time;
+  out.id = 0;
+  out.text.clear();
+  out.identity = Identity{};
   bool known = false;
   for (const KindWord& k : kKinds) {
     if (k.word == word) {
       out.kind = k.kind;
       known = true;
+      break;
     }
   }
   if (!known || !read_payload(bytes.substr(header, length), out)) return {Status::kBadKind, end};
