@@ -2,8 +2,10 @@
 // journal an earlier run left, replaying it or keeping it aside.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "register/journal_text.h"
@@ -20,12 +22,60 @@ constexpr const char* PAIVAKIRJAN_TARKENNE = ".journal";
 // Added members replayed together at most.
 constexpr std::size_t kLohkossa = 65536;
 
-// The index of the member with the id tunnus, or -1.
-int indeksi_tunnuksella(const cJasenet& jasenet, int tunnus) {
-  for (int i = jasenet.anna_lkm() - 1; i >= 0; --i)
-    if (jasenet.anna(i).tunnus_nro.arvo() == tunnus) return i;
-  return -1;
-}
+// Where the members are by id while a journal is replayed, built once at
+// the first change or deletion and kept up as members are added and
+// deleted. A deletion moves the later members down by one: the index keeps
+// each member's place counted as if no one had been deleted, and the
+// deleted places (few: each one a user's confirmed deletion) are told apart.
+class cTunnushakemisto {
+ public:
+  // The index of the member with the id tunnus in jasenet, or -1: the last
+  // such member, as a search from the end finds it.
+  int indeksi(const cJasenet& jasenet, int tunnus) {
+    if (!rakennettu_) rakenna(jasenet);
+    if (kaksoiset_) return hae_lopusta(jasenet, tunnus);
+    const auto k = paikat_.find(tunnus);
+    if (k == paikat_.end()) return -1;
+    const auto ennen = std::lower_bound(poistetut_.begin(), poistetut_.end(), k->second);
+    return static_cast<int>(k->second - static_cast<std::size_t>(ennen - poistetut_.begin()));
+  }
+  // Members from the index i on were added to jasenet.
+  void lisatty(const cJasenet& jasenet, int i) {
+    if (!rakennettu_) return;
+    for (; i < jasenet.anna_lkm(); ++i) merkitse(jasenet.anna(i).tunnus_nro.arvo(), i);
+  }
+  // The member with the id tunnus is about to be deleted.
+  void poistetaan(int tunnus) {
+    if (!rakennettu_ || kaksoiset_) return;
+    const auto k = paikat_.find(tunnus);
+    if (k == paikat_.end()) return;
+    poistetut_.insert(std::upper_bound(poistetut_.begin(), poistetut_.end(), k->second), k->second);
+    paikat_.erase(k);
+  }
+
+ private:
+  static int hae_lopusta(const cJasenet& jasenet, int tunnus) {
+    for (int i = jasenet.anna_lkm() - 1; i >= 0; --i)
+      if (jasenet.anna(i).tunnus_nro.arvo() == tunnus) return i;
+    return -1;
+  }
+  void rakenna(const cJasenet& jasenet) {
+    rakennettu_ = true;
+    paikat_.reserve(static_cast<std::size_t>(jasenet.anna_lkm()) + 1024);
+    for (int i = 0; i < jasenet.anna_lkm(); ++i) merkitse(jasenet.anna(i).tunnus_nro.arvo(), i);
+  }
+  // The member with the id tunnus is at the index i of the table now.
+  void merkitse(int tunnus, int i) {
+    // Two members of one id: from then on the search from the end.
+    if (!paikat_.emplace(tunnus, static_cast<std::size_t>(i) + poistetut_.size()).second)
+      kaksoiset_ = true;
+  }
+
+  bool rakennettu_ = false;
+  bool kaksoiset_ = false;
+  std::unordered_map<int, std::size_t> paikat_;  // id -> place, deletions not counted
+  std::vector<std::size_t> poistetut_;           // the deleted places, ascending
+};
 
 }  // namespace
 
@@ -123,6 +173,7 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
     // several threads when the block is large, as a load makes them.
     std::string lohko;
     std::vector<std::size_t> loput;
+    cTunnushakemisto hakemisto;
     auto lisaa_lohko = [&]() -> std::string {
       if (loput.empty()) return "";
       std::vector<register_io::LineReader::Span> rivit;
@@ -133,12 +184,14 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
         alku = loppu + 1;
       }
       register_io::ParsedMembers tehdyt = register_io::parse_members(rivit);
+      const int ennen = jasenet_.anna_lkm();
       std::string virhe;
       for (cJasen* jasen : tehdyt.members) {
         if (virhe.empty()) virhe = jasenet_.lisaa_oma(jasen);
         if (!virhe.empty()) delete jasen;
       }
       cJasen::huomioi_tunnus(tehdyt.largest_id);
+      hakemisto.lisatty(jasenet_, ennen);
       lohko.clear();
       loput.clear();
       if (tehdyt.out_of_memory && virhe.empty()) virhe = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
@@ -161,11 +214,14 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
       if (r.kind == journal::Kind::kChanged) {
         std::string rivi = r.text;
         jasen.aseta_rivista(rivi);
-        const int i = indeksi_tunnuksella(jasenet_, r.id);
+        const int i = hakemisto.indeksi(jasenet_, r.id);
         if (i >= 0) virhe = jasenet_.korvaa(i, jasen);
       } else if (r.kind == journal::Kind::kDeleted) {
-        const int i = indeksi_tunnuksella(jasenet_, r.id);
-        if (i >= 0) jasenet_.poista(i);
+        const int i = hakemisto.indeksi(jasenet_, r.id);
+        if (i >= 0) {
+          hakemisto.poistetaan(r.id);
+          jasenet_.poista(i);
+        }
       }
       if (!virhe.empty()) return virhe;
     }

@@ -122,6 +122,74 @@ TEST_F(Paivakirja, TheNextSessionReplaysEveryChangeAndItsSaveRemovesTheJournal) 
   EXPECT_EQ(uudelleen.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kEi);
 }
 
+// Changes and deletions replayed among added members find their member by
+// id wherever the deletions before them moved it: the first, a middle and
+// the last member deleted, members added by the journal changed and
+// deleted, a change of a member deleted before it (nothing to change), a
+// member added after deletions changed. The replay gives the table the
+// session left.
+TEST_F(Paivakirja, ChangesAndDeletionsFindTheirMemberAfterEarlierDeletions) {
+  enum Teko { kLisaa, kKorjaa, kPoista };
+  struct Askel {
+    Teko teko;
+    int kuka;  // kKorjaa, kPoista: the member by its order of appearance (0 and 1 are the file's)
+  };
+  const Askel askeleet[] = {
+      {kLisaa, 0},  {kLisaa, 0},  {kPoista, 0}, {kKorjaa, 2}, {kPoista, 3}, {kLisaa, 0},
+      {kKorjaa, 1}, {kPoista, 2}, {kKorjaa, 2}, {kLisaa, 0},  {kKorjaa, 5}, {kLisaa, 0},
+      {kPoista, 5}, {kKorjaa, 6}, {kKorjaa, 4}, {kPoista, 1}, {kKorjaa, 1},
+  };
+  std::vector<std::string> odotettu;
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    std::vector<int> tunnukset = {1, 2};
+    std::vector<cJasen> viimeiset = {v.jasenet().anna(0), v.jasenet().anna(1)};
+    const auto indeksi = [&](int tunnus) {
+      for (int i = 0; i < v.jasenet().anna_lkm(); ++i)
+        if (v.jasenet().anna(i).tunnus_nro.arvo() == tunnus) return i;
+      return -1;
+    };
+    int n = 0;
+    for (const Askel& a : askeleet) {
+      SCOPED_TRACE(n);
+      ++n;
+      if (a.teko == kLisaa) {
+        cJasen uusi;
+        uusi.aseta_kentta(1, "Uusi " + std::string(1, static_cast<char>('A' + n)));
+        uusi.rekisteroi();
+        ASSERT_EQ(v.jasenet().lisaa(uusi), "");
+        ASSERT_EQ(v.tiedosto().kirjaa_lisays(uusi), "");
+        tunnukset.push_back(uusi.tunnus_nro.arvo());
+        viimeiset.push_back(uusi);
+        continue;
+      }
+      const int tunnus = tunnukset[static_cast<std::size_t>(a.kuka)];
+      const int i = indeksi(tunnus);
+      if (a.teko == kPoista) {
+        ASSERT_GE(i, 0);
+        v.jasenet().poista(i);
+        ASSERT_EQ(v.tiedosto().kirjaa_poisto(tunnus), "");
+        continue;
+      }
+      cJasen muutettu(viimeiset[static_cast<std::size_t>(a.kuka)]);
+      muutettu.aseta_kentta(3, "Katu " + std::to_string(n));
+      // A deleted member's change is in the journal but not in the table.
+      if (i >= 0) {
+        ASSERT_EQ(v.jasenet().korvaa(i, muutettu), "");
+      }
+      ASSERT_EQ(v.tiedosto().kirjaa_korjaus(muutettu), "");
+    }
+    odotettu = rivit(v);
+  }
+  ASSERT_EQ(odotettu.size(), 2u);
+  cVorna v;
+  ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+  ASSERT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kKysy);
+  ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+  EXPECT_EQ(rivit(v), odotettu);
+}
+
 // A power cut's torn last record and a flipped byte: only whole records
 // whose checksum holds are replayed, and the drops are told.
 TEST_F(Paivakirja, DamagedRecordsAreDroppedAndTold) {
