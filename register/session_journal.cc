@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
+#include <memory>
+#include <new>
+#include <system_error>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +24,48 @@ namespace {
 
 constexpr const char* PAIVAKIRJAN_TARKENNE = ".journal";
 // Added members replayed together at most.
-constexpr std::size_t kLohkossa = 65536;
+constexpr std::size_t kLohkossa = 32768;
+
+// Added members' record lines being made into members on another thread
+// (on the caller's when no thread can be started).
+class cLohkonTeko {
+ public:
+  // Starts making the lines of teksti, each ending at an offset of loput
+  // (a '\0' after each), into members.
+  cLohkonTeko(std::string teksti, const std::vector<std::size_t>& loput) : teksti_(std::move(teksti)) {
+    rivit_.reserve(loput.size());
+    std::size_t alku = 0;
+    for (std::size_t loppu : loput) {
+      rivit_.push_back({teksti_.data() + alku, teksti_.data() + loppu});
+      alku = loppu + 1;
+    }
+    const auto tee = [this] { return register_io::parse_members(rivit_); };
+    try {
+      tulos_ = std::async(std::launch::async, tee);
+    } catch (const std::system_error&) {
+      tulos_ = std::async(std::launch::deferred, tee);
+    }
+  }
+  // Waits for the members that were not taken and deletes them.
+  ~cLohkonTeko() {
+    if (!tulos_.valid()) return;
+    try {
+      for (cJasen* jasen : tulos_.get().members) delete jasen;
+    } catch (const std::bad_alloc&) {
+      // Nothing was made.
+    }
+  }
+  cLohkonTeko(const cLohkonTeko&) = delete;
+  cLohkonTeko& operator=(const cLohkonTeko&) = delete;
+
+  // The members made (once), when they are ready; the caller owns them.
+  register_io::ParsedMembers tulos() { return tulos_.get(); }
+
+ private:
+  std::string teksti_;
+  std::vector<register_io::LineReader::Span> rivit_;
+  std::future<register_io::ParsedMembers> tulos_;
+};
 
 // Where the members are by id while a journal is replayed, built once at
 // the first change or deletion and kept up as members are added and
@@ -170,20 +215,16 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
       return "Tiedostoa "_l1 + nimi + " ei voi lukea (" +
              virheen_syy(lukija.error() ? lukija.error() : ESTALE, cToimi::kLuku) + ").";
     // Runs of added members are made into members a block at a time, on
-    // several threads when the block is large, as a load makes them.
+    // several threads as a load makes them, while the next block is read.
     std::string lohko;
     std::vector<std::size_t> loput;
     cTunnushakemisto hakemisto;
-    auto lisaa_lohko = [&]() -> std::string {
-      if (loput.empty()) return "";
-      std::vector<register_io::LineReader::Span> rivit;
-      rivit.reserve(loput.size());
-      std::size_t alku = 0;
-      for (std::size_t loppu : loput) {
-        rivit.push_back({lohko.data() + alku, lohko.data() + loppu});
-        alku = loppu + 1;
-      }
-      register_io::ParsedMembers tehdyt = register_io::parse_members(rivit);
+    std::unique_ptr<cLohkonTeko> kesken;
+    // The block being made, when there is one, added to the table.
+    auto lisaa_tehty = [&]() -> std::string {
+      if (!kesken) return "";
+      register_io::ParsedMembers tehdyt = kesken->tulos();
+      kesken.reset();
       const int ennen = jasenet_.anna_lkm();
       std::string virhe;
       for (cJasen* jasen : tehdyt.members) {
@@ -192,9 +233,23 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
       }
       cJasen::huomioi_tunnus(tehdyt.largest_id);
       hakemisto.lisatty(jasenet_, ennen);
+      if (tehdyt.out_of_memory && virhe.empty()) virhe = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
+      return virhe;
+    };
+    // The lines gathered so far start to be made into members, after the
+    // block before them is added.
+    auto aloita_lohko = [&]() -> std::string {
+      std::string virhe = lisaa_tehty();
+      if (!virhe.empty() || loput.empty()) return virhe;
+      kesken = std::make_unique<cLohkonTeko>(std::move(lohko), loput);
       lohko.clear();
       loput.clear();
-      if (tehdyt.out_of_memory && virhe.empty()) virhe = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
+      return "";
+    };
+    // Every added member read so far in the table.
+    auto lisaa_kaikki = [&]() -> std::string {
+      std::string virhe = aloita_lohko();
+      if (virhe.empty()) virhe = lisaa_tehty();
       return virhe;
     };
     journal::Record r;
@@ -204,11 +259,11 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
         lohko += r.text;
         loput.push_back(lohko.size());
         lohko += '\0';
-        if (loput.size() >= kLohkossa) virhe = lisaa_lohko();
+        if (loput.size() >= kLohkossa) virhe = aloita_lohko();
         if (!virhe.empty()) return virhe;
         continue;
       }
-      virhe = lisaa_lohko();
+      virhe = lisaa_kaikki();
       if (!virhe.empty()) return virhe;
       cJasen jasen;
       if (r.kind == journal::Kind::kChanged) {
@@ -225,7 +280,7 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
       }
       if (!virhe.empty()) return virhe;
     }
-    const std::string virhe = lisaa_lohko();
+    const std::string virhe = lisaa_kaikki();
     if (!virhe.empty()) return virhe;
     luettu = lukija.good_length();
   }
