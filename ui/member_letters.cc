@@ -21,7 +21,11 @@ namespace {
 
 // "#ID NAME" of a member, for a list of those left out.
 std::string jasenen_merkinta(const cJasen& j) {
-  return "#" + std::to_string(j.tunnus_nro.arvo()) + " " + j.nimi.jonona();
+  std::string merkinta(1, '#');
+  merkinta += std::to_string(j.tunnus_nro.arvo());
+  merkinta += ' ';
+  merkinta += j.nimi.jonona();
+  return merkinta;
 }
 
 bool osoite_on(const cJasen& j) {
@@ -120,7 +124,7 @@ bool lue_kirjepohja(const std::string& rekisteri, bool muistutus, std::string& p
     return false;
   }
   // A template given in the built-in's place must make a letter.
-  if (pohja.empty()) pohja = " ";
+  if (pohja.empty()) pohja.push_back(' ');
   if (const std::string syy = pohjan_virhe(pohja); !syy.empty()) {
     virhe = encoding::program_text(nimi) + ": " + encoding::program_text(syy);
     return false;
