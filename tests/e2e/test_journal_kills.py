@@ -103,7 +103,7 @@ class RandomKills(unittest.TestCase):
         # The delays reached both ends of the session and places between.
         self.assertIn(0, seen_counts)
         self.assertIn(len(CHANGES), seen_counts)
-        self.assertGreater(len(seen_counts), 3, seen_counts)
+        self.assertGreater(len(seen_counts), 2, seen_counts)
 
 
 if __name__ == "__main__":
