@@ -66,8 +66,12 @@ void load_and_save(const std::string& in, const std::string& out) {
     cJasen last = table.anna(table.anna_lkm() - 1);
     table.poista(table.anna_lkm() - 1);
     if (!table.lisaa(last).empty()) std::abort();
-  } else if (!club.tiedosto().alusta(in, club.anna_koko_nimi(), table.anna_max_lkm()).empty()) {
-    std::abort();
+  } else {
+    // An empty register: a member added and taken out again. (A new
+    // register started with the loaded capacity would not do: that number
+    // is only a hint, which need not be one the table can be given.)
+    if (!table.lisaa(cJasen()).empty()) std::abort();
+    table.poista(0);
   }
   if (!club.tiedosto().talleta(out).empty()) std::abort();
 
