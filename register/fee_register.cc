@@ -11,6 +11,7 @@
 
 #include "model/money.h"
 #include "model/reference.h"
+#include "register/fee_journal.h"
 #include "register/text_order.h"
 #include "util/error_texts.h"
 #include "storage/file_contents.h"
@@ -99,10 +100,10 @@ std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet
   return "";
 }
 
-void cMaksut::lisaa(const cKirjattuMaksu& maksu) {
+void cMaksut::lisaa(const cKirjattuMaksu& maksu, bool vain_kirjaan) {
   kirja_.maksut.push_back(maksu);
   muutettu_ = true;
-  if (kirjauskoukku) kirjauskoukku(maksu);
+  if (kirjauskoukku) kirjaa_muutos(maksun_kuvaus(maksu, vain_kirjaan));
 }
 
 void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, cJasenet& jasenet, int paiva) {
@@ -118,6 +119,7 @@ void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, cJasenet& jasene
   kaytossa_ = true;
   muutettu_ = true;
   jasenet.aseta_muutettu(true);
+  if (kirjauskoukku) kirjaa_muutos(asetusten_kuvaus(asetukset));
 }
 
 std::string cMaksut::talleta(const std::string& rekisteri) {
@@ -154,7 +156,7 @@ std::string cMaksut::kirjaa(cJasenet& jasenet, int i, const cKirjattuMaksu& maks
   if (!virhe.empty()) return virhe;
   cKirjattuMaksu m = maksu;
   m.jasen = jasen.tunnus_nro.arvo();
-  lisaa(m);
+  lisaa(m, false);
   return "";
 }
 
@@ -166,8 +168,18 @@ void cMaksut::korjaus(std::int64_t jasen, std::int64_t ennen, std::int64_t jalke
 std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenelle, int vuosi,
                                 std::int64_t maksu) {
   if (vain_luku_) return "Maksutiedosto on vioittunut: maksuja ei voi muuttaa!";
-  const int paattyva = kirja_.asetukset.vuosi;
+  return aloita_kausi(jasenet, kenelle, kirja_.asetukset.vuosi, vuosi, maksu, true);
+}
+
+std::string cMaksut::aloita_kausi(cJasenet& jasenet, const std::vector<int>& kenelle,
+                                  int paattyva, int vuosi, std::int64_t maksu, bool kirjataan) {
   const auto summat = kirjan_summat(kirja_);
+  // The members changed so far are journalled, even when one fails.
+  std::vector<std::int64_t> tehdyt;
+  auto kirjaa_tehdyt = [&] {
+    if (!kirjataan || !kirjauskoukku) return;
+    for (const std::string& k : kauden_kuvaukset(paattyva, vuosi, maksu, tehdyt)) kirjaa_muutos(k);
+  };
   for (int i : kenelle) {
     cJasen jasen(jasenet.anna(i));
     const std::int64_t id = jasen.tunnus_nro.arvo();
@@ -180,11 +192,16 @@ std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenel
     aseta_senteiksi(jasen.jasenmaksu, maksu);
     aseta_senteiksi(jasen.maksettu, 0);
     const std::string virhe = jasenet.korvaa(i, jasen);
-    if (!virhe.empty()) return virhe;
+    if (!virhe.empty()) {
+      kirjaa_tehdyt();
+      return virhe;
+    }
+    tehdyt.push_back(id);
   }
   kirja_.asetukset.vuosi = vuosi;
   muutettu_ = true;
   eroavat_.clear();
+  kirjaa_tehdyt();
   return "";
 }
 

@@ -11,6 +11,7 @@
 // new year starts from nothing. Every change of a paid amount here adds a
 // record, so that sum and the register's field agree.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,25 @@ class cMaksut {
   std::string uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenelle, int vuosi,
                          std::int64_t maksu);
 
-  // Hook for the register's journal: called with each record added.
-  void (*kirjauskoukku)(const cKirjattuMaksu&) = nullptr;
+  // The register's journal: called with the journal payload of each change
+  // made here (a ledger record, a payment, the settings, a season), before
+  // the operation returns. Replaying the payloads in order with toista on
+  // the register and ledger as saved redoes the changes, the members'
+  // fields included. Kept across lataa.
+  std::function<void(const std::string&)> kirjauskoukku;
+  // Redoes the change of one journal payload (the hook is not called). ""
+  // or why the payload was not used.
+  std::string toista(cJasenet& jasenet, const std::string& kuvaus);
 
  private:
-  void lisaa(const cKirjattuMaksu& maksu);
+  // Adds a ledger record; vain_kirjaan when the members' fields do not
+  // change with it (a correction of the ledger only).
+  void lisaa(const cKirjattuMaksu& maksu, bool vain_kirjaan = true);
+  // Journals kuvaus through the hook, when set.
+  void kirjaa_muutos(const std::string& kuvaus);
+  // uusi_kausi with the ending year given; kirjataan when it is journalled.
+  std::string aloita_kausi(cJasenet& jasenet, const std::vector<int>& kenelle, int paattyva,
+                           int vuosi, std::int64_t maksu, bool kirjataan);
   cMaksukirja kirja_;
   std::string tiedosto_;
   bool kaytossa_ = false;

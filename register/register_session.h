@@ -226,6 +226,8 @@ class cRekisteritiedosto {
   std::string kirjaa_lisays(const cJasen& jasen);
   std::string kirjaa_korjaus(const cJasen& jasen);
   std::string kirjaa_poisto(int tunnus);
+  // A fee change, as the fee work describes it (register/fee_journal.h).
+  std::string kirjaa_maksu(const std::string& kuvaus);
   // The errno of the last kirjaa_* that failed (0 when it succeeded).
   int anna_paivakirjan_virhe() const { return paivakirjan_virhe_; }
   // The journal's name of the register file tiedosto (the file a save
@@ -249,8 +251,11 @@ class cRekisteritiedosto {
   cPaivakirjanTila tutki_paivakirja();
   // Replays the journal found by tutki_paivakirja onto the table, as typed
   // (the changed flag set), and goes on writing the same journal. "" or
-  // the message.
-  std::string palauta_paivakirja();
+  // the message. The fee changes go to maksu in their place among the
+  // member changes; what it returns ("" or why one was not used) is told
+  // after the replay, the rest of which goes on.
+  std::string palauta_paivakirja(
+      const std::function<std::string(const std::string&)>& maksu = {});
   // Keeps the journal found aside under a dated name, mode 0600: the line
   // "Muutokset jätettiin tiedostoon NIMI" or the message of the failure.
   std::string siirra_paivakirja_sivuun();

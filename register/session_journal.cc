@@ -172,6 +172,10 @@ std::string cRekisteritiedosto::kirjaa_poisto(int tunnus) {
   return kirjaa([&](journal::Writer& w) { return w.delete_member(tunnus); });
 }
 
+std::string cRekisteritiedosto::kirjaa_maksu(const std::string& kuvaus) {
+  return kirjaa([&](journal::Writer& w) { return w.fee(kuvaus); });
+}
+
 void cRekisteritiedosto::poista_paivakirja() {
   if (!paivakirja_.is_open()) return;
   const std::string nimi = paivakirja_.name();
@@ -205,7 +209,9 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
   return tila;
 }
 
-std::string cRekisteritiedosto::palauta_paivakirja() {
+std::string cRekisteritiedosto::palauta_paivakirja(
+    const std::function<std::string(const std::string&)>& maksu) {
+  std::string maksuvirhe;
   const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
   const journal::Identity tunniste = paivakirjan_tunniste();
   std::uint64_t luettu = 0;
@@ -277,6 +283,9 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
           hakemisto.poistetaan(r.id);
           jasenet_.poista(i);
         }
+      } else if (r.kind == journal::Kind::kFee && maksu) {
+        const std::string syy = maksu(r.text);
+        if (maksuvirhe.empty()) maksuvirhe = syy;
       }
       if (!virhe.empty()) return virhe;
     }
@@ -290,7 +299,7 @@ std::string cRekisteritiedosto::palauta_paivakirja() {
   if (e != 0)
     return "Muutosta ei voitu kirjoittaa tiedostoon "_l1 + nimi + " (" +
            virheen_syy(e, cToimi::kKirjoitus) + ")!";
-  return "";
+  return maksuvirhe;
 }
 
 std::string cRekisteritiedosto::siirra_paivakirja_sivuun() {

@@ -111,6 +111,10 @@ int cNaytto::avaa_rekisteri(const std::string& annettu) {
 }
 
 void cNaytto::lataa_maksut() {
+  // Every fee change confirmed here is journalled as the member changes are.
+  rekisteri.maksut().kirjauskoukku = [this](const std::string& kuvaus) {
+    kirjattu(rekisteri.tiedosto().kirjaa_maksu(kuvaus));
+  };
   const std::string virhe =
       rekisteri.maksut().lataa(rekisteri.tiedosto().anna_tiedoston_nimi(), rekisteri.jasenet());
   if (!virhe.empty()) ilmoitus(virhe.c_str());
@@ -223,7 +227,11 @@ void cNaytto::palauta_muutokset() {
   }
   if (!loydetty.huom.empty()) nayta_teksti(loydetty.huom.c_str(), "\n");
   const std::string virhe = kysy_kylla_ei(loydetty.kysymys.c_str())
-                                ? rekisteri.tiedosto().palauta_paivakirja()
+                                ? rekisteri.tiedosto().palauta_paivakirja(
+                                      [this](const std::string& kuvaus) {
+                                        return rekisteri.maksut().toista(rekisteri.jasenet(),
+                                                                         kuvaus);
+                                      })
                                 : rekisteri.tiedosto().siirra_paivakirja_sivuun();
   if (!virhe.empty()) nayta_teksti(virhe.c_str(), "\n");
 }
