@@ -212,5 +212,69 @@ class FullJournal(unittest.TestCase):
                 self.assertFalse(w.exists("j.dat.journal"))
 
 
+FEE_MEMBERS = [
+    "1|Aho Into|||||||||30.00|||",
+    "2|Susi Sanna|||||||||30.00|10.00||",
+]
+FEE_LEDGER = ("vorna-maksut\t1\nsaaja\tKerho\niban\tFI2112345600000785\nbic\t\nvuosi\t2026\n"
+              "erapaiva\t\nrf\t0\nmaksu\t2\t10.00\t2026-01-02\tkasi\t\t0\n")
+FEE_QUESTION = "Tallentamaton muutos 1 (1 maksumuutos). Palautetaanko se? (K/e):"
+
+
+class KilledFeeRun(unittest.TestCase):
+    """A payment recorded by hand in the fee menu, then SIGKILL."""
+
+    def killed_after_payment(self, w):
+        w.write_register("j.dat", "Kerho", 10, FEE_MEMBERS)
+        w.write("j.maksut", FEE_LEDGER)
+        with w.tmux(["j"], height=40) as t:
+            t.wait_for("Valitse:")
+            t.send_keys("5")
+            t.wait_for("   6  = maksuasetukset")
+            t.send_keys("2")
+            t.wait_for("Nimi tai viite       >")
+            t.send_text("aho*")
+            t.send_keys("Enter")
+            t.wait_for("Maksettu summa       >30,00")
+            t.send_text("12,50")
+            t.send_keys("Enter")
+            t.send_keys("Enter")
+            t.wait_for("(K/e):")
+            t.send_keys("k")
+            t.wait_for("   6  = maksuasetukset")
+            os.kill(program_pid(t), signal.SIGKILL)
+            t.wait_exit()
+        self.assertEqual(w.read("j.dat"), register_text(FEE_MEMBERS))
+        self.assertEqual(w.read("j.maksut"), FEE_LEDGER)
+
+    def test_k_brings_the_payment_back_into_the_field_and_the_ledger(self):
+        with Workdir() as w:
+            self.killed_after_payment(w)
+            with w.tmux(["j"], height=40) as t:
+                t.wait_for(lambda s: FEE_QUESTION in one_line(t))
+                t.send_text("K")
+                t.wait_for("Vornassa Kerho on 2 jäsentä.")
+                t.send_text("0")
+                self.assertEqual(t.wait_exit(), 0)
+            self.assertIn("1|Aho Into|||||||||30.00|12.50||\n", w.read("j.dat"))
+            ledger = w.read("j.maksut")
+            self.assertRegex(ledger, r"\nmaksu\t1\t12\.50\t\d{4}-\d\d-\d\d\tkasi\t\t0\n")
+            self.assertEqual(ledger.count("\nmaksu\t"), 2)
+            self.assertFalse(w.exists("j.dat.journal"))
+
+    def test_e_keeps_neither(self):
+        with Workdir() as w:
+            self.killed_after_payment(w)
+            with w.tmux(["j"], height=40) as t:
+                t.wait_for(lambda s: FEE_QUESTION in one_line(t))
+                t.send_text("e")
+                t.wait_for("Vornassa Kerho on 2 jäsentä.")
+                t.send_text("0")
+                self.assertEqual(t.wait_exit(), 0)
+            self.assertEqual(w.read("j.dat"), register_text(FEE_MEMBERS))
+            self.assertEqual(w.read("j.maksut"), FEE_LEDGER)
+            self.assertFalse(w.exists("j.dat.journal"))
+
+
 if __name__ == "__main__":
     unittest.main()
