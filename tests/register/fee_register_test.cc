@@ -191,6 +191,22 @@ TEST_F(MaksurekisteriTesti, ANewSeasonKeepsTheYearAndTheLedgerStaysInStep) {
   EXPECT_TRUE(std::filesystem::exists(kansio.path("j.maksut.bak")));
 }
 
+TEST_F(MaksurekisteriTesti, ANewSeasonOverAFieldOutOfStepKeepsALedgerThatReadsBack) {
+  lataa(KIRJA);
+  // Susi's field raised without a correction in the ledger (a file edited
+  // by hand): the season puts the ledger right with a dated correction.
+  cJasen susi(vorna.jasenet().anna(1));
+  susi.maksettu.aseta("12.00");
+  ASSERT_EQ(vorna.jasenet().korvaa(1, susi), "");
+  ASSERT_EQ(maksut.uusi_kausi(vorna.jasenet(), {0, 1, 2}, 2027, 3500), "");
+  EXPECT_GT(maksut.kirja().maksut.back().paiva, 20260000);
+  ASSERT_EQ(vorna.tiedosto().talleta(rekisteri), "");
+  cVorna uudelleen;
+  ASSERT_EQ(uudelleen.tiedosto().lue_tiedostosta(rekisteri), "");
+  cMaksut luettu;
+  EXPECT_EQ(luettu.lataa(rekisteri, uudelleen.jasenet()), "");
+}
+
 TEST_F(MaksurekisteriTesti, UnpaidMembersByName) {
   lataa(KIRJA);
   const std::vector<int> v = maksamattomat(vorna.jasenet());
