@@ -177,6 +177,15 @@ std::string kansiovirhe(const std::string& tiedosto) {
   return "Kansioon " + kansio + " ei voi kirjoittaa: " + virheen_syy(virhe, cToimi::kKirjoitus);
 }
 
+std::vector<std::string> rekisterin_omat_tiedostot(const std::string& tiedosto) {
+  const std::string kohde = safe_file::resolve(tiedosto);
+  std::string bak = kohde;
+  vaihda_tarkenne(bak, VARMUUSKOPION_TARKENNE);
+  std::vector<std::string> omat{kohde + ".lock"};
+  if (bak != kohde) omat.push_back(bak);
+  return omat;
+}
+
 bool cRekisteritiedosto::cTunniste::operator==(const cTunniste& t) const {
   if (olemassa != t.olemassa) return false;
   return !olemassa || (laite == t.laite && inode == t.inode && koko == t.koko &&

@@ -33,6 +33,10 @@ bool rekisteri_olemassa(const std::string& tiedosto);
 // to, for a symbolic link) lets a save make its temporary file there;
 // otherwise "Kansioon KANSIO ei voi kirjoittaa: syy".
 std::string kansiovirhe(const std::string& tiedosto);
+// The files that go with the register file tiedosto (of the file it points
+// to, for a symbolic link), which nothing else may be written to: its lock
+// file (NAME.dat.lock) and its backup (NAME.bak).
+std::vector<std::string> rekisterin_omat_tiedostot(const std::string& tiedosto);
 
 // How an open ended (cRekisteritiedosto::avaa).
 enum class cAvaus {
@@ -242,7 +246,9 @@ class cRekisteritiedosto {
   // when it belongs to the register; kSivuun when it was kept aside for
   // belonging to another version of the register or being damaged through,
   // huom saying why and where.
-  enum class cLoydetty { kEi, kKysy, kSivuun };
+  // kOdottaa: a journal stands there but the register is read only; it is
+  // left as it is (huom tells so).
+  enum class cLoydetty { kEi, kKysy, kSivuun, kOdottaa };
   struct cPaivakirjanTila {
     cLoydetty tila = cLoydetty::kEi;
     std::string kysymys;

@@ -10,6 +10,7 @@
 
 #include "register/club.h"
 #include "register/member_csv.h"
+#include "register/register_session.h"
 #include "storage/safe_file.h"
 #include "ui/command_line.h"
 #include "ui/modes.h"
@@ -33,6 +34,22 @@ bool sama_tiedosto(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+// The last part of a file name.
+std::string nimen_loppu(const std::string& nimi) {
+  const auto vinoviiva = nimi.rfind('/');
+  return vinoviiva == std::string::npos ? nimi : nimi.substr(vinoviiva + 1);
+}
+
+// True when a and b are the same file or, when either is missing, the
+// same name in the same folder (a file written at a would appear at b).
+bool sama_paikka(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  const bool a_on = ::stat(a.c_str(), &sa) == 0, b_on = ::stat(b.c_str(), &sb) == 0;
+  if (a_on || b_on) return a_on && b_on && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return nimen_loppu(a) == nimen_loppu(b) &&
+         sama_tiedosto(safe_file::folder_of(a), safe_file::folder_of(b));
 }
 
 // True when nimi names an existing file that is no regular file (a device
@@ -108,6 +125,13 @@ int vie_rekisteri(int argc, char* argv[]) {
     if (sama_tiedosto(ulos, tiedosto)) {
       return kayttovirhe("CSV-tiedosto ei voi olla rekisteri itse");
     }
+    // The run that edits the register writes its lock and its backup there;
+    // an export written over either would lose or corrupt them.
+    for (const std::string& oma : rekisterin_omat_tiedostot(tiedosto)) {
+      if (sama_paikka(safe_file::resolve(ulos), oma)) {
+        return kayttovirhe("CSV-tiedosto ei voi olla rekisterin lukko- tai varmuuskopiotiedosto");
+      }
+    }
     if (ei_tavallinen(ulos)) {
       const int fd = ::open(ulos.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       bool kirjoitettu =
@@ -121,7 +145,9 @@ int vie_rekisteri(int argc, char* argv[]) {
     }
     // A regular file is replaced as a whole, as the register is saved: a
     // failed export leaves the old file as it was.
-    safe_file::Replacement kohde(ulos);
+    // Written through a symbolic link, as the register is saved: the link
+    // stays a link and the file it points to gets the export.
+    safe_file::Replacement kohde(safe_file::resolve(ulos));
     const bool kirjoitettu =
         kohde.ok() &&
         vie_csv(

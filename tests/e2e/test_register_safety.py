@@ -275,6 +275,28 @@ class Saving(unittest.TestCase):
             self.assertEqual(w.read("julkinen.txt"), "kaikille\n")
             self.assertEqual(mode(w.file("julkinen.txt")), 0o644)
 
+    def test_export_writes_through_a_link_and_never_over_the_registers_own_files(self):
+        with Workdir() as w:
+            w.write("r.dat", register())
+            os.mkdir(w.file("data"))
+            w.write("data/ulos.csv", "vanha\n")
+            os.symlink("data/ulos.csv", w.file("linkki.csv"))
+            r = w.run(["--export", "r", "linkki.csv"])
+            self.assertEqual(r.status, 0, r)
+            self.assertTrue(os.path.islink(w.file("linkki.csv")))
+            self.assertIn("Kettu Ari", w.read("data/ulos.csv"))
+            # The lock and the backup, present or not, by name or by a link.
+            w.write("r.bak", register(MEMBERS[:1]))
+            os.symlink("r.bak", w.file("varmuus.csv"))
+            for target in ("r.dat.lock", "r.bak", "./r.bak", "varmuus.csv"):
+                with self.subTest(target=target):
+                    before = snapshot(w)
+                    r = w.run(["--export", "r", target])
+                    self.assertEqual(r.status, 1, r)
+                    self.assertIn("CSV-tiedosto ei voi olla rekisterin lukko- tai "
+                                  "varmuuskopiotiedosto", r.text)
+                    self.assertEqual(snapshot(w), before)
+
     def test_failed_save_is_saved_under_another_name(self):
         with Workdir() as w:
             os.mkdir(w.file("kansio"))
