@@ -188,6 +188,14 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
   const journal::Summary s = journal::summarize(nimi);
   if (s.error == ENOENT) return {};
   cPaivakirjanTila tila;
+  // A run that cannot save leaves the journal as it is, for a run that can:
+  // replayed here the changes could only be lost again.
+  if (!vain_luku_.empty()) {
+    tila.tila = cLoydetty::kOdottaa;
+    tila.huom = "Tiedoston " + nimi +
+                " muutokset odottavat ajoa, joka voi tallettaa rekisterin; niitä ei palautettu."_l1;
+    return tila;
+  }
   std::string syy;
   if (s.error != 0) {
     syy = "Tiedostoa "_l1 + nimi + " ei voi lukea (" + virheen_syy(s.error, cToimi::kLuku) + ").";

@@ -221,7 +221,7 @@ void cNaytto::palauta_muutokset() {
   if (loydetty.tila == cRekisteritiedosto::cLoydetty::kEi) return;
   // Written whole: the names of the files may be long.
   konsoli << '\n' << std::flush;
-  if (loydetty.tila == cRekisteritiedosto::cLoydetty::kSivuun) {
+  if (loydetty.tila != cRekisteritiedosto::cLoydetty::kKysy) {
     nayta_teksti(loydetty.huom.c_str(), "\n");
     return;
   }

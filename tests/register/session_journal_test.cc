@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,30 @@ TEST_F(Paivakirja, ChangesAndDeletionsFindTheirMemberAfterEarlierDeletions) {
     odotettu = rivit(v);
   }
   ASSERT_EQ(odotettu.size(), 2u);
+
+// A session that may only read leaves the journal as it is, neither replayed
+// nor kept aside, and says so; the next session that can save is asked.
+TEST_F(Paivakirja, AReadOnlySessionLeavesTheJournalForOneThatCanSave) {
+  const std::vector<std::string> odotettu = muutokset_ilman_talletusta();
+  const std::string tavut = TempFolder::read_file(paivakirja_);
+  const auto tiedostoja = [&] {
+    return std::distance(std::filesystem::directory_iterator(kansio_.path("")),
+                         std::filesystem::directory_iterator());
+  };
+  const auto ennen = tiedostoja();
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, false).tila, cAvaus::kLadattu);
+    v.tiedosto().aseta_vain_luku("ei kirjoitusoikeutta");
+    const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
+    EXPECT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kOdottaa);
+    EXPECT_EQ(t.huom, "Tiedoston " + paivakirja_ +
+                          " muutokset odottavat ajoa, joka voi tallettaa rekisterin; niitä ei "
+                          "palautettu."_l1);
+    EXPECT_EQ(v.jasenet().anna_lkm(), 2);
+  }
+  EXPECT_EQ(TempFolder::read_file(paivakirja_), tavut);
+  EXPECT_EQ(tiedostoja(), ennen);
   cVorna v;
   ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
   ASSERT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kKysy);
