@@ -273,6 +273,9 @@ class cRekisteritiedosto {
   // Read-only use of a register that cannot be saved (after kVainLuku):
   // the reason commands that change members give, "" while the register
   // is edited.
+  // Lets go of the lock, removing its lock file when this run made it: for
+  // a run that ends without writing the register.
+  void luovu_lukosta() { lukko_.luovu(); }
   void aseta_vain_luku(std::string syy) { vain_luku_ = std::move(syy); }
   const std::string& vain_luku() const { return vain_luku_; }
   // What the last load repaired in a damaged register file (see

@@ -126,13 +126,16 @@ void sulje(int& fd) {
 cTiedostolukko::~cTiedostolukko() { vapauta(); }
 
 cTiedostolukko::cTiedostolukko(cTiedostolukko&& toinen) noexcept
-    : lukko_(std::exchange(toinen.lukko_, -1)), sisalto_(std::exchange(toinen.sisalto_, -1)) {}
+    : lukko_(std::exchange(toinen.lukko_, -1)),
+      sisalto_(std::exchange(toinen.sisalto_, -1)),
+      tehty_(std::exchange(toinen.tehty_, std::string())) {}
 
 cTiedostolukko& cTiedostolukko::operator=(cTiedostolukko&& toinen) noexcept {
   if (this != &toinen) {
     vapauta();
     lukko_ = std::exchange(toinen.lukko_, -1);
     sisalto_ = std::exchange(toinen.sisalto_, -1);
+    tehty_ = std::exchange(toinen.tehty_, std::string());
   }
   return *this;
 }
@@ -140,6 +143,19 @@ cTiedostolukko& cTiedostolukko::operator=(cTiedostolukko&& toinen) noexcept {
 void cTiedostolukko::vapauta() {
   sulje(sisalto_);
   sulje(lukko_);
+  tehty_.clear();
+}
+
+void cTiedostolukko::luovu() {
+  struct stat oma, nimen;
+  // Removed while still held: a run that opened it meanwhile finds, once
+  // it has the lock, that the name no longer leads to its file.
+  if (lukko_ >= 0 && !tehty_.empty() && ::fstat(lukko_, &oma) == 0 &&
+      ::lstat(tehty_.c_str(), &nimen) == 0 && oma.st_dev == nimen.st_dev &&
+      oma.st_ino == nimen.st_ino) {
+    ::unlink(tehty_.c_str());
+  }
+  vapauta();
 }
 
 bool cTiedostolukko::on_lukko(const std::string& kohde) const {
@@ -151,6 +167,11 @@ bool cTiedostolukko::on_lukko(const std::string& kohde) const {
 
 int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, int sisalto,
                             cLukonHaltija& kuka) {
+  return lukitse_nimi(kohde, malli, sisalto, kuka, 0);
+}
+
+int cTiedostolukko::lukitse_nimi(const std::string& kohde, const struct stat* malli, int sisalto,
+                                 cLukonHaltija& kuka, int yritys) {
   vapauta();
   const std::string nimi = kohde + ".lock";
   if (sisalto >= 0) {
@@ -202,6 +223,16 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
     vapauta();
     return e;
   }
+  // A lock file removed by the run that made it (luovu) while this run
+  // waited to open it locks nothing: the name is tried again.
+  struct stat nimen;
+  if (::lstat(nimi.c_str(), &nimen) != 0 || nimen.st_dev != st.st_dev ||
+      nimen.st_ino != st.st_ino) {
+    ::close(fd);
+    vapauta();
+    if (yritys >= 8) return EAGAIN;
+    return lukitse_nimi(kohde, malli, sisalto, kuka, yritys + 1);
+  }
   const std::string teksti =
       std::to_string(static_cast<long>(::getpid())) + " " + koneen_nimi() + "\n";
   // The holder's text goes only into a lock file of this user's; in
@@ -212,6 +243,7 @@ int cTiedostolukko::lukitse(const std::string& kohde, const struct stat* malli, 
         ::ftruncate(fd, static_cast<off_t>(teksti.size())) == 0;
   }
   lukko_ = fd;
+  if (luotu) tehty_ = nimi;
   return 0;
 }
 

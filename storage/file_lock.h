@@ -52,13 +52,21 @@ class cTiedostolukko {
   static int kokeile(int fd, const std::string& kohde, cLukonHaltija& haltija);
   // Lets go of both locks.
   void vapauta();
+  // Lets go of both locks, first removing the lock file when this lock
+  // made it and it still stands at its name: a run that ends without
+  // writing leaves no file behind.
+  void luovu();
   bool lukittu() const { return lukko_ >= 0; }
 
  private:
   // lukitse_sisalto; who holds a refused lock is read from lukkotiedosto
   // first, when it is given and there.
   int ota_sisalto(int fd, const std::string& lukkotiedosto, cLukonHaltija& haltija);
+  // lukitse, on its yritys'th try of the lock file's name.
+  int lukitse_nimi(const std::string& kohde, const struct stat* malli, int sisalto,
+                   cLukonHaltija& haltija, int yritys);
 
   int lukko_ = -1;    // the lock file
   int sisalto_ = -1;  // the file itself
+  std::string tehty_;  // the lock file's name when this lock made it
 };

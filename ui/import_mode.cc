@@ -117,7 +117,7 @@ std::string paivityksen_tulos(const std::string& nimi, const cMuutokset& m, bool
 // the program saves it.
 int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, const cTuontitapa& tapa, bool uusi,
                      const std::string& tiedosto, const std::string& koko_nimi,
-                     progress::Line& edistyminen) {
+                     progress::Line& edistyminen, bool& kirjoitettiin) {
   const std::string nimi = latin1_argumentti(tiedosto);
   const cMuutokset muutokset = laske_muutokset(rekisteri, tuonti);
   edistyminen.step("Lisätään jäseniä"_l1, tuonti.lkm());
@@ -167,6 +167,7 @@ int lisaa_ja_talleta(cVorna& rekisteri, cTuonti& tuonti, const cTuontitapa& tapa
   if (virhe.empty() && rekisteri.jasenet().onko_muutettu()) {
     edistyminen.step("Talletetaan " + nimi, 0);
     int varmuuskopio = 0;
+    kirjoitettiin = true;
     virhe = rekisteri.tiedosto().talleta_varmuuskopioiden(varmuuskopio);
     tila = TILA_EI_KIRJOITETTU;
   }
@@ -231,6 +232,12 @@ int tuo_rekisteriin(int argc, char* argv[]) {
     return TILA_VIRHEELLINEN;
   }
   cVorna rekisteri;
+  struct cLuopuminen {
+    cVorna* rekisteri = nullptr;
+    ~cLuopuminen() {
+      if (rekisteri) rekisteri->tiedosto().luovu_lukosta();
+    }
+  } luopuminen;
   bool uusi = !rekisteri_olemassa(tiedosto);
   if (uusi && !kokeilu && !rivi.annettu("name")) {
     ilmoita("Rekisteriä "_l1 + latin1_argumentti(tiedosto) +
@@ -261,6 +268,9 @@ int tuo_rekisteriin(int argc, char* argv[]) {
       }
     }
     const cAvauksenTulos avaus = rekisteri.tiedosto().avaa(tiedosto, true);
+    // Every refusal from here on gives the lock up; a lock file this run
+    // made goes with it, so that only an import that writes leaves one.
+    luopuminen.rekisteri = &rekisteri;
     switch (avaus.tila) {
       case cAvaus::kLadattu:
         ilmoita_korjaukset(rekisteri, tiedosto);
@@ -338,7 +348,11 @@ int tuo_rekisteriin(int argc, char* argv[]) {
             "; mitään ei kirjoitettu."_l1);
       return TILA_VALMIS;
     }
-    return lisaa_ja_talleta(rekisteri, tuonti, tapa, uusi, tiedosto, koko_nimi, edistyminen);
+    bool kirjoitettiin = false;
+    const int tila =
+        lisaa_ja_talleta(rekisteri, tuonti, tapa, uusi, tiedosto, koko_nimi, edistyminen, kirjoitettiin);
+    if (kirjoitettiin) luopuminen.rekisteri = nullptr;
+    return tila;
   } catch (const std::bad_alloc&) {
     ilmoita(kMuistiLoppui);
     return TILA_VIRHEELLINEN;

@@ -515,6 +515,31 @@ class Capacity(unittest.TestCase):
 
 
 class Ids(unittest.TestCase):
+    def test_a_refused_import_leaves_no_lock_file(self):
+        kettu = "3|Kettu Ari|131052-308T" + "|" * 11
+        twice = "Jäsenen nimi;Hetu\nUusi Uuno;131052-308T\n"
+        # (what stands beside the register, CSV, arguments, register name, what is told)
+        cases = [
+            ({}, twice, [], "r", "1 virhe rivillä 2; rekisteriin ei lisätty mitään."),
+            ({}, twice + "Toka Tiina;131052-308T\n", ["--name=K"], "uusi",
+             "1 virhe rivillä 3; rekisteriin ei lisätty mitään."),
+            ({"r.dat.journal": "x"}, "Jäsenen nimi\nUusi Uuno\n", [], "r",
+             "avaa rekisteri ohjelmalla ensin. Rekisteriin ei lisätty mitään."),
+            ({}, "Tunnus nro,Jäsenen nimi\n50,Aho\n", ["--keep-ids"], "r", "--keep-ids käy vain"),
+        ]
+        for beside, csv, args, name, told in cases:
+            with self.subTest(told=told), Workdir() as w:
+                w.write("r.dat", register([kettu]))
+                for f, text in beside.items():
+                    w.write(f, text)
+                w.write("a.csv", csv)
+                r = w.run(["--import", "a.csv", name] + args)
+                self.assertEqual(r.status, 1, r)
+                self.assertIn(told, r.text)
+                self.assertEqual(w.read("r.dat"), register([kettu]))
+                self.assertEqual(sorted(os.listdir(w.path)),
+                                 sorted(["a.csv", "r.dat", "vorna.hlp"] + list(beside)))
+
     def test_import_past_the_largest_id_adds_nothing(self):
         with Workdir() as w:
             w.write("r.dat", register(["2147483646|Aho Aino" + "|" * 12]))
