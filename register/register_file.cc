@@ -197,7 +197,14 @@ std::string kirjoita_rekisteri(const std::string& polku, const safe_file::Protec
   try {
     safe_file::Replacement tiedosto_ulos(polku, suoja);
     if (!tiedosto_ulos.ok()) {
-      return syylla("Tiedosto ei aukea!", tiedosto_ulos.error(), cToimi::kKirjoitus);
+      // A missing folder leaves the file unopenable; a folder that stands
+      // but refuses the temporary file is named.
+      const int e = tiedosto_ulos.error();
+      if (tiedosto_ulos.temporary_refused() && e != ENOENT && e != ENOTDIR) {
+        return "Väliaikaista tiedostoa ei voi tehdä kansioon "_l1 + safe_file::folder_of(polku) +
+               "! (" + virheen_syy(e, cToimi::kKirjoitus) + ")";
+      }
+      return syylla("Tiedosto ei aukea!", e, cToimi::kKirjoitus);
     }
     // The writer is buffered, so a failure may surface only at a later write
     // or at the commit; the bytes that reached the file tell whether the

@@ -16,3 +16,5 @@ constexpr int EI_LUKKOTIEDOSTO = -3;
 // A symbolic link where the program makes a file of its own and never
 // follows one (a lock file).
 constexpr int SYMBOLINEN_LINKKI = -4;
+// A folder that stands but takes no new files (such as one of /proc).
+constexpr int KANSIO_EI_OTA_TIEDOSTOJA = -5;

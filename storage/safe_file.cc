@@ -208,10 +208,18 @@ int check_writable(const std::string& target) {
   return 0;
 }
 
+int creation_error(const std::string& target, int error) {
+  struct stat st;
+  if (error == ENOENT && ::stat(folder_of(target).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return KANSIO_EI_OTA_TIEDOSTOJA;
+  }
+  return error;
+}
+
 int check_folder(const std::string& target) {
   const std::string name = temporary_name(target);
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return errno;
+  if (fd < 0) return creation_error(target, errno);
   ::close(fd);
   return ::unlink(name.c_str()) == 0 ? 0 : errno;
 }
@@ -233,7 +241,8 @@ bool Replacement::open_temporary() {
   }
   fd_ = create_unique(target_, temp_, S_IRUSR | S_IWUSR);
   if (fd_ < 0) {
-    fail(errno);
+    temporary_refused_ = true;
+    fail(creation_error(target_, errno));
     return false;
   }
   buffer_.reserve(kBufferSize);

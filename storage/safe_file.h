@@ -51,6 +51,9 @@ int check_writable(const std::string& target);
 // finds a missing or read-only folder and a name too long for a temporary
 // name before anything has been written.
 int check_folder(const std::string& target);
+// The error of a file that could not be made beside target: ENOENT from a
+// folder that stands becomes KANSIO_EI_OTA_TIEDOSTOJA (storage/file_errors.h).
+int creation_error(const std::string& target, int error);
 
 class Replacement {
  public:
@@ -72,6 +75,9 @@ class Replacement {
   // The errno of the first failure (0 while none): why ok(), write() or
   // commit() gave false.
   int error() const { return error_; }
+  // True when the failure was that the temporary file could not be made
+  // (the target itself could be replaced).
+  bool temporary_refused() const { return temporary_refused_; }
   // Appends data (buffered). false once any write has failed.
   bool write(std::string_view data);
   // Writes out the buffer, fsyncs, closes the temporary file, renames it
@@ -124,6 +130,7 @@ class Replacement {
   int error_ = 0;
   bool failed_ = false;
   bool committed_ = false;
+  bool temporary_refused_ = false;
 };
 
 // Makes backup a second name of the existing file target (a hard link, or a

@@ -20,6 +20,7 @@ const cSyy SYYT[] = {
     {RYHMAA_EI_VOI_SAILYTTAA, "ryhmää ei voi säilyttää"_l1, "ryhmää ei voi säilyttää"_l1},
     {EI_LUKKOTIEDOSTO, "ei ohjelman lukkotiedosto", "ei ohjelman lukkotiedosto"},
     {SYMBOLINEN_LINKKI, "symbolinen linkki", "symbolinen linkki"},
+    {KANSIO_EI_OTA_TIEDOSTOJA, "kansio ei ota uusia tiedostoja", "kansio ei ota uusia tiedostoja"},
     {EACCES, "ei lukuoikeutta", "ei kirjoitusoikeutta"},
     {EPERM, "ei lukuoikeutta", "ei kirjoitusoikeutta"},
     {ENOENT, "tiedostoa ei ole", "kansiota ei ole"},

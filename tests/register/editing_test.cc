@@ -200,6 +200,11 @@ TEST_F(Editing, CopyIsPrivateAndChangesNothingElse) {
   EXPECT_EQ(t.tiedosto().anna_tiedoston_nimi(), Path("r.dat"));
   EXPECT_EQ(t.tiedosto().kirjoita_kopio(Path("ei/kopio.dat")),
             "Tiedosto ei aukea! (kansiota ei ole)");
+  // A file that opens for writing in a folder that refuses the temporary
+  // file: the folder is named, not the file.
+  EXPECT_EQ(t.tiedosto().kirjoita_kopio("/proc/self/comm"),
+            "Väliaikaista tiedostoa ei voi tehdä kansioon /proc/self! (kansio ei ota uusia "
+            "tiedostoja)"_l1);
 }
 
 // Saving under another name takes that name's lock first; a name another

@@ -215,6 +215,8 @@ TEST_F(SafeFileTest, FolderCheckFindsWhatASaveWouldMeet) {
   EXPECT_EQ(safe_file::check_folder(path("r.dat")), 0);
   EXPECT_TRUE(entries().empty()) << "the trial file is removed";
   EXPECT_EQ(safe_file::check_folder(path("ei/r.dat")), ENOENT);
+  // A folder that stands but takes no new files is not said to be missing.
+  EXPECT_EQ(safe_file::check_folder("/proc/self/r.dat"), KANSIO_EI_OTA_TIEDOSTOJA);
   // A name that fits but leaves no room for the temporary name's suffix.
   const std::string pitka(NAME_MAX - 4, 'n');
   write(path(pitka), "");
