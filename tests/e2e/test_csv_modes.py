@@ -409,9 +409,8 @@ class Import(unittest.TestCase):
                         "vorna: 8 virhettä riveillä 2, 3, 6, 7, 8, 9, 10, 11; "
                         "rekisteriin ei lisätty mitään.",
                     ])
-            # The lock file of the import stays, as every run's does.
-            self.assertEqual(sorted(os.listdir(w.path)),
-                             sorted(before + ["vanhat.csv", "jasenet.dat.lock"]))
+            # A refused import leaves no lock file behind.
+            self.assertEqual(sorted(os.listdir(w.path)), sorted(before + ["vanhat.csv"]))
             self.assertEqual(w.read("jasenet.dat"), HEADER + "".join(m + "\n" for m in MEMBERS))
 
     def test_a_new_register_needs_a_name_and_a_folder(self):
