@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -184,6 +183,12 @@ TEST_F(Paivakirja, ChangesAndDeletionsFindTheirMemberAfterEarlierDeletions) {
     odotettu = rivit(v);
   }
   ASSERT_EQ(odotettu.size(), 2u);
+  cVorna v;
+  ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+  ASSERT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kKysy);
+  ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+  EXPECT_EQ(rivit(v), odotettu);
+}
 
 // A session that may only read leaves the journal as it is, neither replayed
 // nor kept aside, and says so; the next session that can save is asked.
