@@ -172,17 +172,12 @@ std::string cMaksut::uusi_kausi(cJasenet& jasenet, const std::vector<int>& kenel
   return aloita_kausi(jasenet, kenelle, kirja_.asetukset.vuosi, vuosi, maksu, true);
 }
 
-namespace {
-
-// Today as the ledger writes dates (YYYYMMDD, local time).
-int tama_paiva() {
+int tanaan() {
   const std::time_t nyt = std::time(nullptr);
   std::tm t{};
-  if (!::localtime_r(&nyt, &t)) return 19700101;
+  if (!::localtime_r(&nyt, &t)) return 0;
   return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
 }
-
-}  // namespace
 
 std::string cMaksut::aloita_kausi(cJasenet& jasenet, const std::vector<int>& kenelle,
                                   int paattyva, int vuosi, std::int64_t maksu, bool kirjataan) {
@@ -201,7 +196,7 @@ std::string cMaksut::aloita_kausi(cJasenet& jasenet, const std::vector<int>& ken
     const auto s = summat.find(id);
     const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
     if (kirjassa != maksettu) {
-      lisaa({id, maksettu - kirjassa, tama_paiva(), cMaksunLaji::KORJAUS, "", 0});
+      lisaa({id, maksettu - kirjassa, tanaan(), cMaksunLaji::KORJAUS, "", 0});
     }
     kirja_.historia.push_back({paattyva, id, jasenmaksu_senttia(jasen), maksettu});
     aseta_senteiksi(jasen.jasenmaksu, maksu);

@@ -102,6 +102,10 @@ class cMaksut {
 // The members who owe something (paid < fee), by name: table indexes.
 std::vector<int> maksamattomat(const cJasenet& jasenet);
 
+// Today as the ledger writes dates: YYYYMMDD, local time (0 when the
+// system cannot tell).
+int tanaan();
+
 // The totals of the fee summary.
 struct cMaksuyhteenveto {
   long jasenia = 0;

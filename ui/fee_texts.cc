@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <unordered_map>
 
 #include "model/money.h"
@@ -28,13 +27,6 @@ std::string tasattu(std::string s, std::size_t leveys, bool oikealle) {
 }
 
 }  // namespace
-
-int tanaan() {
-  const std::time_t nyt = std::time(nullptr);
-  std::tm t{};
-  if (!::localtime_r(&nyt, &t)) return 0;
-  return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
-}
 
 std::string pvm_tekstina(int pvm) {
   if (pvm <= 0) return "";

@@ -7,8 +7,6 @@
 #include "register/fee_register.h"
 #include "register/member_table.h"
 
-// Today as YYYYMMDD (local time).
-int tanaan();
 // YYYYMMDD as d.m.yyyy ("31.3.2026"); "" for 0.
 std::string pvm_tekstina(int pvm);
 // A typed date d.m.yyyy (also yyyy-mm-dd) as YYYYMMDD; 0 when it is no

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include "model/member.h"
 #include "model/reference.h"
@@ -59,13 +58,6 @@ bool lue_tiedosto(const std::string& nimi, std::string& teksti, std::string& vir
 
 cPvm paivamaaraksi(int vvvvkkpp) {
   return vvvvkkpp == 0 ? cPvm{0, 0, 0} : cPvm{vvvvkkpp % 100, vvvvkkpp / 100 % 100, vvvvkkpp / 10000};
-}
-
-cPvm tanaan() {
-  const std::time_t nyt = std::time(nullptr);
-  std::tm t{};
-  ::localtime_r(&nyt, &t);
-  return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
 }
 
 // The run's outcome from the PDF's: its error, and the notes of the
@@ -192,7 +184,7 @@ cKirjeajo tee_kirjeet_tanaan(const cVorna& rekisteri, const std::string& tiedost
   cKirjeajo ajo;
   std::string pohja;
   if (!lue_kirjepohja(tiedosto, valinta.muistutus, pohja, ajo.virhe)) return ajo;
-  return tee_jasenkirjeet(rekisteri, asetukset, valinta, pohja, tanaan(), polku);
+  return tee_jasenkirjeet(rekisteri, asetukset, valinta, pohja, paivamaaraksi(tanaan()), polku);
 }
 
 cKirjeajo tee_maksukirjeet_rekisterista(const cVorna& rekisteri, const std::string& tiedosto,
