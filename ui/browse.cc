@@ -76,13 +76,9 @@ void cNaytto::selausrivi(const cPermutaatio& osumat, int tila, int paikka,
 // hits); true when the key was one of them.
 bool cNaytto::yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka) {
   switch (nappain) {
-    case '?': {
-      const cJasen& m = rekisteri.jasenet().anna(nykyinen);
-      konsoli << std::endl << std::endl;
-      for (int i = m.eka_kentta(); i < m.kenttia(); ++i)
-        konsoli << KENTTAMERKIT[i] << " = " << m.kentan_nimi(i) << std::endl;
+    case '?':
+      kenttalista(rekisteri.jasenet().anna(nykyinen));
       return true;
-    }
     case '+':
       if (paikka < static_cast<int>(osumat.size()) - 1) ++paikka;
       return true;
@@ -91,6 +87,38 @@ bool cNaytto::yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& 
       return true;
     default:
       return false;
+  }
+}
+
+// Writes the keys and names of m's typed fields after an empty line.
+void cNaytto::kenttalista(const cJasen& m) {
+  konsoli << std::endl << std::endl;
+  for (int i = m.eka_kentta(); i < m.kenttia(); ++i)
+    konsoli << KENTTAMERKIT[i] << " = " << m.kentan_nimi(i) << std::endl;
+}
+
+// Asks a search as the browse screen does: a field by its key ('?' lists
+// the fields, Esc goes back), then the mask with the field's name as the
+// prompt. The field's index, or -1 when left (Esc, an empty mask or a
+// special answer).
+int cNaytto::kysy_haku(std::string& maski) {
+  const cJasen malli;
+  std::string valinnat(KENTTAMERKIT + malli.eka_kentta(), KENTTAMERKIT + malli.kenttia());
+  valinnat += '?';
+  valinnat += ESC;
+  for (;;) {
+    konsoli << std::endl << "Valitse kenttä jonka mukaan etsitään (?=kenttälista uudel.) :"_l1;
+    const char nappain = odota_nappain(valinnat.c_str(), ESC, true);
+    if (nappain == ESC) return -1;
+    if (nappain == '?') {
+      kenttalista(malli);
+      continue;
+    }
+    const int kentta = kentta_nappaimesta(malli, nappain);
+    if (kentta < 0) continue;
+    konsoli << std::endl;
+    if (kysy_jono(malli.kentan_nimi(kentta), maski) != 0 || maski.empty()) return -1;
+    return kentta;
   }
 }
 

@@ -254,17 +254,15 @@ void cNaytto::uusi_maksukausi() {
   if (kysy_kylla_ei("Kaikille jäsenille?"_l1)) {
     for (int i = 0; i < jasenet.anna_lkm(); ++i) kenelle.push_back(i);
   } else {
-    const cJasen malli;
-    std::string kentta = "1", maski = "*";
-    for (;;) {
-      if (!kysy(ohje, AIHE, "Kentän numero"_l1, kentta)) return;
-      const int k = std::atoi(kentta.c_str());
-      if (k >= malli.eka_kentta() && k < malli.kenttia()) break;
-      konsoli << "Kenttä on 1-12!"_l1 << '\n';
-    }
-    if (!kysy(ohje, AIHE, "Maski", maski)) return;
+    std::string maski;
+    const int kentta = kysy_haku(maski);
+    if (kentta < 0) return;
     cPermutaatio osumat;
-    jasenet.etsi(osumat, std::atoi(kentta.c_str()), maski);
+    jasenet.etsi(osumat, kentta, maski);
+    if (osumat.empty()) {
+      ilmoitus("Hakuhedolla ei löytynyt yhtään jäsentä!"_l1);
+      return;
+    }
     kenelle.assign(osumat.begin(), osumat.end());
   }
   const std::string kysymys = "Asetetaanko " + std::to_string(kenelle.size()) +

@@ -76,6 +76,8 @@ class cNaytto {
   void selaa(int tila);
   void selausrivi(const cPermutaatio& osumat, int tila, int paikka, std::string& selausnappaimet);
   bool yhteiset_nappaimet(char nappain, const cPermutaatio& osumat, int& paikka);
+  void kenttalista(const cJasen& m);
+  int kysy_haku(std::string& maski);
   void korjaa_jasen(int indeksi);
   bool poista_jasen(int indeksi);
 

@@ -235,6 +235,58 @@ class FeeMenuTmux(unittest.TestCase):
             self.assertIn("historia\t2026\t7\t30.00\t0.00\n", ledger)
             self.assertIn("\tpankki\tB1\t1\n", ledger)
 
+    def test_season_for_the_members_a_search_finds(self):
+        with Workdir() as w:
+            members = ["%d|Jasen %02d|||||||||30.00|||" % (i, i) for i in range(1, 31)]
+            fee_register(w, members=members)
+            with w.tmux(["j"]) as t:
+                t.wait_for("   :")
+                t.send_keys("5")
+                t.wait_for("   6  = maksuasetukset")
+                t.send_keys("1")
+                t.wait_for("Maksuvuosi           >2027")
+                t.send_keys("Enter")
+                t.wait_for("Jäsenmaksu           >30,00")
+                t.send_keys("Enter")
+                t.wait_for("Kaikille jäsenille? (K/e):")
+                t.send_keys("e")
+                # The browse screen's field choice: '?' lists the fields.
+                t.wait_for("Valitse kenttä jonka mukaan etsitään (?=kenttälista uudel.) :")
+                t.send_text("?")
+                t.wait_for("1 = Jäsenen nimi")
+                t.send_text("1")
+                t.wait_for("Jäsenen nimi      >")
+                t.send_text("Jasen 1*")
+                t.send_keys("Enter")
+                t.wait_for("Asetetaanko 10 jäsenelle jäsenmaksu 30.00 ja maksettu 0.00? (K/e):")
+                t.send_keys("k")
+                t.wait_for("   6  = maksuasetukset")
+                # A mask that finds nobody changes nothing.
+                t.send_keys("1")
+                t.wait_for("Maksuvuosi           >2028")
+                t.send_keys("Enter")
+                t.wait_for("Jäsenmaksu           >")
+                t.send_keys("Enter")
+                t.wait_for("Kaikille jäsenille? (K/e):")
+                t.send_keys("e")
+                t.wait_for("(?=kenttälista uudel.) :")
+                t.send_text("1")
+                t.wait_for("Jäsenen nimi      >")
+                t.send_text("Ei ketaan*")
+                t.send_keys("Enter")
+                t.wait_for("Hakuhedolla ei löytynyt yhtään jäsentä!")
+                t.send_keys("Enter")
+                t.wait_for("   6  = maksuasetukset")
+                t.send_keys("0")
+                t.wait_for("   5  = päivitä jäsenmaksuja")
+                t.send_keys("0")
+                self.assertEqual(t.wait_exit(), 0)
+            ledger = w.read("j.maksut")
+            # Only the ten members found got the new year; their 2026 is history.
+            self.assertEqual(ledger.count("historia\t2026\t"), 10)
+            self.assertIn("historia\t2026\t12\t30.00\t0.00\n", ledger)
+            self.assertNotIn("historia\t2026\t2\t", ledger)
+
 
 if __name__ == "__main__":
     unittest.main()
