@@ -13,7 +13,8 @@
 namespace platform {
 namespace {
 
-// CP850 0x80..0xFF.
+// CP850 0x80..0xFF, with one change: the generic currency sign's place
+// 0xCF holds the euro sign, as ISO-8859-15 puts it in place of "¤" (kEuroByte).
 constexpr char16_t kUpperHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
@@ -24,7 +25,7 @@ constexpr char16_t kUpperHalf[128] = {
     0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0
     0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,  // B8
     0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x20AC,  // C8
     0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  // D0
     0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,  // D8
     0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  // E0
@@ -41,6 +42,7 @@ constexpr char16_t kControlGlyphs[32] = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
 };
 constexpr char16_t kDelGlyph = 0x2302;  // ⌂
+constexpr char32_t kCurrencySign = 0x00A4;  // ¤
 
 // The ISO-8859-15 positions that hold other characters than ISO-8859-1.
 bool latin9_replaced(char32_t c) {
@@ -143,6 +145,7 @@ char32_t dos_glyph(unsigned char b) {
 
 int cp850_from_unicode(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
+  if (c == kCurrencySign) return kEuroByte;  // what a Latin-1 keyboard types
   for (int i = 0; i < 128; ++i) {
     if (kUpperHalf[i] == c) return 0x80 + i;
   }
@@ -179,6 +182,10 @@ OutputEncoder::OutputEncoder(Charset charset) : charset_(charset) {
       append_utf8(dos_glyph(byte), s);
     } else if (charset == Charset::kAscii) {
       s.push_back(b == 0 ? ' ' : control || b >= 0x80 ? '?' : static_cast<char>(b));
+    } else if (b == kEuroByte) {
+      // Latin-9's euro sign; on a Latin-1 terminal the same byte is "¤",
+      // the sign it stands in for, one column either way.
+      s.push_back(static_cast<char>(kCurrencySign));
     } else {
       char32_t c = dos_glyph(byte);
       bool fits = c < 0x100 && (c < 0x80 || c >= 0xA0) &&

@@ -29,12 +29,19 @@ Charset charset_for_locale(std::string_view name, std::string_view codeset);
 // known here is kAscii.
 Charset charset_from_codeset(std::string_view codeset);
 
+// The code page's byte of the euro sign: the place of CP850's generic
+// currency sign "¤", which the euro sign takes as it does in ISO-8859-15.
+// Shown as "€" on UTF-8 and Latin-9 terminals and as "¤" on Latin-1 ones;
+// typed "€" and "¤" both give it.
+constexpr unsigned char kEuroByte = 0xCF;
+
 // The character a DOS screen shows for the CP850 byte b: the letters and
-// graphics of the upper half, the glyphs of the control bytes (0x01..0x1F,
-// 0x7F) and a space for 0.
+// graphics of the upper half (U+20AC for kEuroByte), the glyphs of the
+// control bytes (0x01..0x1F, 0x7F) and a space for 0.
 char32_t dos_glyph(unsigned char b);
 // The CP850 byte for a typed character, or -1 when it has none. ASCII maps
-// to itself; control glyphs do not count as typed characters.
+// to itself; control glyphs do not count as typed characters; "¤" (U+00A4)
+// and "€" are both kEuroByte.
 int cp850_from_unicode(char32_t c);
 // The character of a byte typed in a single-byte set (kLatin1, kLatin9);
 // 0 for the C1 control bytes.

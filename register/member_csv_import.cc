@@ -223,8 +223,8 @@ class cRivinlukija {
     const char32_t puuttuva = encoding::append_program_text(raaka_, utf8_, annettu_);
     if (puuttuva) {
       // A C1 control character; in a file that is not UTF-8 such a byte is
-      // most likely a character of a Windows code page (0x80 is its euro
-      // sign).
+      // most likely a character of a Windows code page (of which its euro
+      // sign 0x80 is read as the euro).
       const bool ohjaus = puuttuva >= 0x80 && puuttuva < 0xA0;
       viesti(pala, rivi, k, annettu_,
              !ohjaus ? merkin_koodi("Merkillä U+%04X ei ole Latin-1-muotoa!"_l1, puuttuva)

@@ -10,6 +10,10 @@
 namespace csv {
 namespace {
 
+// The euro sign in a Latin-1 file: the Windows code page's 0x80, which
+// Latin-1 leaves to a control character and spreadsheets read as "€".
+constexpr char kWindowsEuro = '\x80';
+
 // The forms each byte of the program's text takes in a CSV file: its
 // character in UTF-8, and in Latin-1 ('?' where Latin-1 has none).
 struct Forms {
@@ -27,7 +31,7 @@ const Forms& forms() {
       platform::append_utf8(c, s);
       std::memcpy(u.utf8[b], s.data(), s.size());
       u.utf8_length[b] = static_cast<unsigned char>(s.size());
-      u.latin1[b] = c <= 0xFF ? static_cast<char>(c) : '?';
+      u.latin1[b] = c <= 0xFF ? static_cast<char>(c) : c == 0x20AC ? kWindowsEuro : '?';
     }
     return u;
   }();

@@ -23,7 +23,9 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 // Appends a text of the program as one field: quoted when it holds separator,
 // a quote, CR or LF. Its characters (util/text.h tekstin_merkki: what the
 // console shows) are written in UTF-8 when utf8, otherwise in Latin-1
-// ('?' for one that Latin-1 lacks, such as the code page's line drawing).
+// ('?' for one that Latin-1 lacks, such as the code page's line drawing;
+// the euro sign as the Windows code page's 0x80, which the reading side
+// takes back as "€").
 void append_field(std::string& out, std::string_view text, char separator, bool utf8);
 // Ends a record: CR LF.
 inline void end_record(std::string& out) { out += "\r\n"; }

@@ -3,6 +3,14 @@
 #include "util/text.h"
 
 namespace encoding {
+namespace {
+
+// The euro sign of the Windows code page 1252, which a Latin-1 file from a
+// spreadsheet holds where ISO-8859-1 has a control character (and which the
+// Latin-1 CSV export writes, util/csv.h).
+constexpr char32_t kWindowsEuro = 0x80;
+
+}  // namespace
 
 char32_t append_program_text(std::string_view text, bool utf8, std::string& out) {
   char32_t missing = 0;
@@ -21,6 +29,8 @@ char32_t append_program_text(std::string_view text, bool utf8, std::string& out)
       const platform::Utf8Lead lead = platform::utf8_lead(static_cast<unsigned char>(c));
       c = lead.bits;
       for (int more = lead.more; more > 0 && i < n; --more, ++i) c = (c << 6) | (d[i] & 0x3Fu);
+    } else if (c == kWindowsEuro) {
+      c = 0x20AC;
     }
     const int byte = merkin_tavu(c);
     if (byte >= 0) {

@@ -14,8 +14,9 @@ using platform::valid_utf8;
 
 // Appends the characters of text (valid UTF-8 when utf8, otherwise
 // Latin-1) to out as the program's text, each as typing it would give it
-// (util/text.h merkin_tavu). Returns 0, or the first character that has no
-// such form (the C1 control characters among them), which is then
+// (util/text.h merkin_tavu); in Latin-1 the byte 0x80 is the euro sign, as
+// the Windows code page has it. Returns 0, or the first character that has
+// no such form (the other C1 control characters among them), which is then
 // appended as '?' like every later one.
 char32_t append_program_text(std::string_view text, bool utf8, std::string& out);
 // The program's text of a text taken as UTF-8 when it is valid UTF-8 and

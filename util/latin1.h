@@ -3,13 +3,22 @@
 //
 // Source files are UTF-8. Writing "Laittomia merkkejä!"_l1 yields a pointer
 // to a static, NUL-terminated array holding the Latin-1 bytes of the text
-// (ä becomes the single byte 0xE4). The conversion runs at compile time, so
-// a character outside Latin-1 or malformed UTF-8 is a compile error. GCC and
-// Clang both keep plain literals in UTF-8 by default, so the bytes are the
-// same under either compiler.
+// (ä becomes the single byte 0xE4). The one character beyond Latin-1 that
+// a literal may hold is the euro sign, which becomes the program's euro byte
+// (kEuro). The conversion runs at compile time, so any other character
+// outside Latin-1 or malformed UTF-8 is a compile error. GCC and Clang both
+// keep plain literals in UTF-8 by default, so the bytes are the same under
+// either compiler.
 #include <cstddef>
 
 namespace latin1 {
+
+// The program's byte for the euro sign. As ISO-8859-15 puts "€" where
+// ISO-8859-1 has the generic currency sign "¤", the program's text does
+// the same with its byte of "¤": the DOS code page's 0xCF (util/text.h; the
+// Latin-1 byte 0xA4 is the code page's "ñ" there). Typing "¤" or "€" gives
+// it, the screen shows "€" where the terminal has it, files get U+20AC.
+inline constexpr char kEuro = '\xCF';
 
 // A UTF-8 string literal captured at compile time, to be re-encoded as Latin-1.
 template <std::size_t N>
@@ -41,6 +50,10 @@ consteval Text<N> convert(const char (&in)[N]) {
       if (cp < 0x80 || cp > 0xFF) throw "character outside Latin-1";
       out.data[o++] = static_cast<char>(cp);
       i += 2;
+    } else if (b == 0xE2 && i + 3 < N && static_cast<unsigned char>(in[i + 1]) == 0x82 &&
+               static_cast<unsigned char>(in[i + 2]) == 0xAC) {
+      out.data[o++] = kEuro;  // U+20AC
+      i += 3;
     } else {
       throw "character outside Latin-1";
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/charset.h"
+#include "util/latin1.h"
 
 namespace {
 
@@ -277,6 +278,10 @@ void latin1_dos(char* kohde, const char* lahde, std::size_t n) {
 }
 char dos_latin1(char c) { return kuvaa(kDosLatin1, c); }
 char* dos_latin1(char* s) { return kuvaa_teksti(kDosLatin1, s); }
+
+static_assert(static_cast<unsigned char>(latin1::kEuro) == platform::kEuroByte &&
+                  kLatin1Dos[platform::kEuroByte] == platform::kEuroByte,
+              "the euro byte is the same in the program's text and on the console");
 
 char32_t tekstin_merkki(unsigned char tavu) {
   if (tavu < 0x80) return tavu;

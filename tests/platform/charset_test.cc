@@ -37,11 +37,13 @@ std::string iconv_cp850_to_utf8(unsigned char b) {
   return std::string(out, static_cast<size_t>(op - out));
 }
 
+// The system's CP850, but for the euro sign in place of the currency sign.
 TEST(Charset, UpperHalfAgreesWithTheSystemsCp850) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     std::string byte(1, static_cast<char>(b));
-    EXPECT_EQ(encode(Charset::kUtf8, byte), iconv_cp850_to_utf8(static_cast<unsigned char>(b)))
-        << std::hex << b;
+    const std::string expected =
+        b == platform::kEuroByte ? "\xE2\x82\xAC" : iconv_cp850_to_utf8(static_cast<unsigned char>(b));
+    EXPECT_EQ(encode(Charset::kUtf8, byte), expected) << std::hex << b;
     // And every one of them comes back as the same byte when typed.
     EXPECT_EQ(platform::text_to_cp850(encode(Charset::kUtf8, byte), Charset::kUtf8), byte)
         << std::hex << b;
@@ -91,9 +93,36 @@ TEST(Charset, AsciiAndLatinSets) {
   EXPECT_EQ(encode(Charset::kAscii, "J\x84sen\x1b\x9b"), "J?sen??");
   // Latin-1: letters by their Latin-1 bytes, graphics without a form as '?'.
   EXPECT_EQ(encode(Charset::kLatin1, "J\x84sen \xcd\x14\x15"), "J\xe4sen ?\xb6\xa7");
-  // Latin-9 has no currency sign (CP850 0xCF) where Latin-1 has it.
-  EXPECT_EQ(encode(Charset::kLatin1, "\xcf"), "\xa4");
-  EXPECT_EQ(encode(Charset::kLatin9, "\xcf\x8e"), "?\xc4");
+}
+
+// The euro byte on each terminal, one column wide everywhere, and a typed
+// euro or currency sign in each set.
+TEST(Charset, TheEuroSign) {
+  struct Case {
+    Charset cs;
+    const char* shown;  // of "1 \xCF x"
+    const char* typed;  // gives the euro byte
+  } cases[] = {
+      {Charset::kUtf8, "1 \xE2\x82\xAC x", "\xE2\x82\xAC"},
+      {Charset::kLatin9, "1 \xA4 x", "\xA4"},
+      {Charset::kLatin1, "1 \xA4 x", "\xA4"},  // "¤", the sign it stands in for
+      {Charset::kAscii, "1 ? x", nullptr},
+  };
+  for (const Case& c : cases) {
+    const OutputEncoder encoder(c.cs);
+    std::string out;
+    platform::CursorTracker tracker;
+    encoder.encode("1 \xCF x", out, tracker);
+    EXPECT_EQ(out, c.shown) << static_cast<int>(c.cs);
+    EXPECT_EQ(tracker.column(), 6) << static_cast<int>(c.cs);  // after five columns
+    if (c.typed) {
+      EXPECT_EQ(platform::text_to_cp850(c.typed, c.cs), "\xCF") << static_cast<int>(c.cs);
+    }
+  }
+  // A currency sign typed on a UTF-8 terminal is the same byte; the
+  // code page's other characters keep their places.
+  EXPECT_EQ(platform::text_to_cp850("\xC2\xA4\xC3\xB1", Charset::kUtf8), "\xCF\xA4");
+  EXPECT_EQ(platform::dos_glyph(0xA4), U'\u00F1');
 }
 
 // Long texts, which are encoded in strides, come out as the same text
@@ -166,7 +195,7 @@ TEST(Charset, DetectionLeavesTheProcessLocaleAtC) {
 }
 
 TEST(Charset, TypedLinesToCp850) {
-  EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\t\xe2\x82\xac!", Charset::kUtf8), "M\x84ki!");
+  EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\t\xf0\x9f\x98\x80!", Charset::kUtf8), "M\x84ki!");
   EXPECT_EQ(platform::text_to_cp850("M\xe4ki\x1b\x9b", Charset::kLatin1), "M\x84ki");
   EXPECT_EQ(platform::text_to_cp850("M\xc3\xa4ki\x84", Charset::kAscii), "Mki");
 }

@@ -123,11 +123,13 @@ TEST(KeyDecoder, LettersBecomeCp850Bytes) {
       {"UTF-8 letters", Charset::kUtf8, "\xc3\xa4\xc3\xb6\xc3\xa5\xc3\x84\xc3\x96\xc3\x85\xc3\xbc",
        "\x84\x94\x86\x8e\x99\x8f\x81"},
       {"UTF-8 box drawing", Charset::kUtf8, "\xe2\x95\x90", "\xcd"},
-      {"no CP850 form: euro sign, emoji", Charset::kUtf8, "a\xe2\x82\xac\xf0\x9f\x98\x80z", "az"},
+      {"no CP850 form: emoji", Charset::kUtf8, "a\xf0\x9f\x98\x80z", "az"},
+      {"UTF-8 euro and currency signs", Charset::kUtf8, "\xe2\x82\xac\xc2\xa4", "\xcf\xcf"},
       {"malformed UTF-8 is dropped", Charset::kUtf8, "\xc3z\x80\xff\xc0\xafy", "zy"},
       {"UTF-8 broken by Esc", Charset::kUtf8, "\xc3\x1b[A", ext(0x48)},
       {"Latin-1", Charset::kLatin1, "\xe4\xf6\xc5\x85", "\x84\x94\x8f"},
-      {"Latin-9 euro has no form", Charset::kLatin9, "\xa4\xe4", "\x84"},
+      {"Latin-9 euro", Charset::kLatin9, "\xa4\xe4", "\xcf\x84"},
+      {"Latin-1 currency sign", Charset::kLatin1, "\xa4", "\xcf"},
       {"ASCII: bytes above it are no characters", Charset::kAscii, "a\x84\x9b\xc3\xa4z", "az"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.in, true, c.charset), c.out) << c.name;

@@ -161,7 +161,7 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
       {"Aho,,,\xC5\xA0"
        "akki\n",
        {"2 12 \"?akki\" Merkillä U+0160 ei ole Latin-1-muotoa!"_l1}},
-      {"Aho,,,5 \xE2\x82\xAC\n", {"2 12 \"5 ?\" Merkillä U+20AC ei ole Latin-1-muotoa!"_l1}},
+      {"Aho,,,5 \xCE\xA9\n", {"2 12 \"5 ?\" Merkillä U+03A9 ei ole Latin-1-muotoa!"_l1}},
       {"Aho,,,a\x01"
        "b\n",
        {"2 12 \"a\x01"
@@ -176,10 +176,10 @@ TEST(CsvTuonti, EachErrorClassIsListedWithItsLine) {
     EXPECT_EQ(t.viestit, c.odotettu) << c.rivit;
     EXPECT_EQ(t.virheita, 1) << c.rivit;
   }
-  // A file in a Windows code page is not UTF-8; its euro sign is a byte
-  // that Latin-1 has no character for.
-  EXPECT_EQ(tuo("J\xE4senen nimi,Lis\xE4tietoja\nAho,5 \x80\n").viestit,
-            Tekstit{"2 12 \"5 ?\" Tavu 0x80 ei ole Latin-1-merkki!"});
+  // A file in a Windows code page is not UTF-8; a byte of it that Latin-1
+  // has no character for (all but its euro sign 0x80) is an error.
+  EXPECT_EQ(tuo("J\xE4senen nimi,Lis\xE4tietoja\nAho,5 \x81\n").viestit,
+            Tekstit{"2 12 \"5 ?\" Tavu 0x81 ei ole Latin-1-merkki!"});
 }
 
 TEST(CsvTuonti, DuplicateIdentityCodesAgainstTheRegister) {

@@ -196,6 +196,15 @@ TEST(CsvMerkisto, FieldsGoOutAsTheConsoleShowsThem) {
     // letters) comes back as typing stores the letter.
     EXPECT_EQ(takaisin, std::string(1, dos_latin1(static_cast<char>(b)))) << b;
   }
+  // The euro byte: U+20AC in UTF-8, the Windows code page's 0x80 in a
+  // Latin-1 file, and each read back as the same byte.
+  for (const bool utf8 : {true, false}) {
+    std::string kentta, takaisin;
+    csv::append_field(kentta, "5 \xCF", ',', utf8);
+    EXPECT_EQ(kentta, utf8 ? "5 \xE2\x82\xAC" : "5 \x80");
+    EXPECT_EQ(encoding::append_program_text(kentta, utf8, takaisin), 0u);
+    EXPECT_EQ(takaisin, "5 \xCF");
+  }
 }
 
 }  // namespace

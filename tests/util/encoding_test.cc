@@ -42,12 +42,13 @@ TEST(Encoding, TextsComeInAsTypingStoresThem) {
       {"J\xC3\xA4sen \xC3\x96\xC3\x85", true, "J\xE4sen \xD6\xC5", 0},
       {"Ren\xC3\xA9 \xC3\xBF", true, "Ren\x82 \x98", 0},
       {"\xE2\x94\x82", true, "\xB3", 0},  // a line drawing of the code page
-      {"\xC5\xA0kki \xE2\x82\xAC", true, "?kki ?", 0x160},
+      {"\xC5\xA0kki \xE2\x82\xAC \xC2\xA4", true, "?kki \xCF \xCF", 0x160},
       {"a\xC2\x82"
        "b",
        true, "a?b", 0x82},  // a C1 control character
       {"J\xE4sen Ren\xE9", false, "J\xE4sen Ren\x82", 0},
-      {"x\x80", false, "x?", 0x80},
+      {"x\x80\xA4", false, "x\xCF\xCF", 0},  // the Windows code page's euro sign
+      {"x\x81", false, "x?", 0x81},
   };
   for (const Tapaus& t : tapaukset) {
     std::string ulos;
@@ -58,8 +59,8 @@ TEST(Encoding, TextsComeInAsTypingStoresThem) {
   EXPECT_EQ(encoding::program_text("Ren\xC3\xA9", &puuttuva), "Ren\x82");
   EXPECT_EQ(puuttuva, 0u);
   EXPECT_EQ(encoding::program_text("Ren\xE9", &puuttuva), "Ren\x82");  // not UTF-8
-  EXPECT_EQ(encoding::program_text("\xE2\x82\xAC", &puuttuva), "?");
-  EXPECT_EQ(puuttuva, 0x20ACu);
+  EXPECT_EQ(encoding::program_text("\xE2\x82\xAC\xCE\xA9", &puuttuva), "\xCF?");
+  EXPECT_EQ(puuttuva, 0x3A9u);
 }
 
 // The whole-text check and the terminal's byte-by-byte decoder read UTF-8

@@ -10,6 +10,11 @@ TEST(Latin1Literal, FinnishLettersBecomeSingleBytes) {
   EXPECT_EQ(std::string("ÅÄÖÜåäöü"_l1), std::string("\xC5\xC4\xD6\xDC\xE5\xE4\xF6\xFC"));
 }
 
+TEST(Latin1Literal, TheEuroSignBecomesTheProgramsEuroByte) {
+  EXPECT_EQ(std::string("Jäsenmaksu €"_l1), std::string("J\xE4senmaksu \xCF"));
+  EXPECT_EQ(std::string("€€"_l1), std::string(2, latin1::kEuro));
+}
+
 TEST(Latin1Literal, PlainAsciiIsUnchanged) {
   EXPECT_STREQ("VIRHE"_l1, "VIRHE");
   EXPECT_STREQ(""_l1, "");
