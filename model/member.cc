@@ -16,6 +16,9 @@ const char* const NIMET[cJasen::KENTTIA] = {
     "Postiosoite",      "Kotipuhelin",       "Työpuhelin"_l1,  "Autopuhelin", "Liittymisvuosi",
     "Jäsenmaksu mk"_l1, "Maksettu maksu mk", "Lisätietoja"_l1,
 };
+// The labels of the two money fields in euros, by field index less 10.
+const char* const EURONIMET[] = {"Jäsenmaksu €"_l1, "Maksettu maksu €"_l1};
+constexpr int ENSIMMAINEN_RAHAKENTTA = 10;
 
 constexpr char EROTIN = '|';
 
@@ -69,7 +72,14 @@ const cKentta& cJasen::kentta(int i) const {
   }
 }
 
-std::string cJasen::kentan_nimi(int i) const { return i >= 0 && i < KENTTIA ? NIMET[i] : "VIRHE!"; }
+std::string cJasen::kentan_nimi(int i) const { return kentan_nimi(i, rahayksikko()); }
+
+std::string cJasen::kentan_nimi(int i, cRahayksikko yksikko) {
+  if (i < 0 || i >= KENTTIA) return "VIRHE!";
+  const int raha = i - ENSIMMAINEN_RAHAKENTTA;
+  if (yksikko == cRahayksikko::EURO && raha >= 0 && raha < 2) return EURONIMET[raha];
+  return NIMET[i];
+}
 
 std::string cJasen::kentan_jono(int i) const { return kentta(i).jonona(); }
 
@@ -144,6 +154,7 @@ void cJasen::tulosta(std::ostream& os) const {
 
 void cJasen::lisaa_nayttomuoto(std::string& teksti) const {
   const cNumerotekstit n(*this);
+  const std::string_view yksikko = rahayksikon_teksti(rahayksikko());
   const std::string_view palat[] = {
       "#",
       n.tunnus,
@@ -167,9 +178,13 @@ void cJasen::lisaa_nayttomuoto(std::string& teksti) const {
       n.vuosi,
       ".  Jäsenmaksu "_l1,
       n.maksu,
-      " mk.  Maksettu ",
+      " ",
+      yksikko,
+      ".  Maksettu ",
       n.maksettu,
-      " mk.\n  ",
+      " ",
+      yksikko,
+      ".\n  ",
       lisatietoja.teksti(),
       "\n",
   };

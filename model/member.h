@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/field.h"
+#include "model/money_unit.h"
 #include "model/value_checks.h"
 
 class cJasen {
@@ -32,8 +33,11 @@ class cJasen {
   // Field i, or virhekentta for an index outside 0..12.
   cKentta& kentta(int i);
   const cKentta& kentta(int i) const;
-  // The label of field i, or "VIRHE!".
+  // The label of field i in the money unit in use (model/money_unit.h:
+  // "Jäsenmaksu mk" or "Jäsenmaksu €"), or "VIRHE!".
   std::string kentan_nimi(int i) const;
+  // The same in the unit given.
+  static std::string kentan_nimi(int i, cRahayksikko yksikko);
   // kentta(i).jonona().
   std::string kentan_jono(int i) const;
   // The text of field i as kentan_jono gives it, without a copy: a text
@@ -49,7 +53,8 @@ class cJasen {
   // field as text without consulting it.
   char syottotapa(int i) const;
 
-  // The six-line display form; the last line end flushes the stream.
+  // The six-line display form, its money in the unit in use; the last line
+  // end flushes the stream.
   void tulosta(std::ostream& os) const;
   // Appends the display form, with its last line end, to teksti.
   void lisaa_nayttomuoto(std::string& teksti) const;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "model/money_unit.h"
 #include "register/fee_register.h"
 #include "storage/journal.h"
 
@@ -214,6 +215,7 @@ std::string cMaksut::toista(cJasenet& jasenet, const std::string& kuvaus) {
     kirja_.asetukset = a;
     kaytossa_ = true;
     muutettu_ = true;
+    aseta_rahayksikko(cRahayksikko::EURO);
     jasenet.aseta_muutettu(true);
     return "";
   }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "model/money.h"
+#include "model/money_unit.h"
 #include "model/reference.h"
 #include "register/fee_journal.h"
 #include "register/text_order.h"
@@ -76,7 +77,9 @@ std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet
   *this = cMaksut();
   kirjauskoukku = koukku;
   tiedosto_ = maksukirjan_tiedosto(rekisteri);
-  if (::access(tiedosto_.c_str(), F_OK) != 0) return "";
+  const bool olemassa = ::access(tiedosto_.c_str(), F_OK) == 0;
+  aseta_rahayksikko(olemassa ? cRahayksikko::EURO : cRahayksikko::MK);
+  if (!olemassa) return "";
   const cTiedostonSisalto sisalto(tiedosto_);
   cMaksukirjanVirhe virhe;
   std::optional<cMaksukirja> kirja;
@@ -119,6 +122,7 @@ void cMaksut::aseta_asetukset(const cMaksuasetukset& asetukset, cJasenet& jasene
   kirja_.asetukset = asetukset;
   kaytossa_ = true;
   muutettu_ = true;
+  aseta_rahayksikko(cRahayksikko::EURO);
   jasenet.aseta_muutettu(true);
   if (kirjauskoukku) kirjaa_muutos(asetusten_kuvaus(asetukset));
 }

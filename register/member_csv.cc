@@ -18,21 +18,26 @@ std::string vertailumuoto(std::string_view nimi) {
 
 }  // namespace
 
-const std::vector<std::string>& kenttien_otsikot() {
-  static const std::vector<std::string> nimet = [] {
-    const cJasen jasen;
+const std::vector<std::string>& kenttien_otsikot(cRahayksikko yksikko) {
+  static const auto otsikot = [](cRahayksikko y) {
     std::vector<std::string> v;
-    for (int i = 0; i < jasen.kenttia(); ++i) v.push_back(jasen.kentan_nimi(i));
+    for (int i = 0; i < cJasen::KENTTIA; ++i) v.push_back(cJasen::kentan_nimi(i, y));
     return v;
-  }();
-  return nimet;
+  };
+  static const std::vector<std::string> markoin = otsikot(cRahayksikko::MK);
+  static const std::vector<std::string> euroin = otsikot(cRahayksikko::EURO);
+  return yksikko == cRahayksikko::EURO ? euroin : markoin;
 }
+
+const std::vector<std::string>& kenttien_otsikot() { return kenttien_otsikot(rahayksikko()); }
 
 int kentta_otsikosta(std::string_view nimi) {
   const std::string haettu = vertailumuoto(nimi);
-  const std::vector<std::string>& nimet = kenttien_otsikot();
-  for (std::size_t i = 0; i < nimet.size(); ++i) {
-    if (vertailumuoto(nimet[i]) == haettu) return static_cast<int>(i);
+  for (cRahayksikko yksikko : {cRahayksikko::MK, cRahayksikko::EURO}) {
+    const std::vector<std::string>& nimet = kenttien_otsikot(yksikko);
+    for (std::size_t i = 0; i < nimet.size(); ++i) {
+      if (vertailumuoto(nimet[i]) == haettu) return static_cast<int>(i);
+    }
   }
   // Other names a spreadsheet may give a field.
   static const struct {

@@ -14,11 +14,14 @@
 #include "model/member.h"
 #include "register/club.h"
 
-// The labels of the fields, by index.
+// The labels of the fields, by index, in the money unit in use
+// (model/money_unit.h), or in the unit given.
 const std::vector<std::string>& kenttien_otsikot();
+const std::vector<std::string>& kenttien_otsikot(cRahayksikko yksikko);
 // The field whose label is nimi (Latin-1), letter case and surrounding
-// spaces ignored ("Jäsennumero" also names the id); -1 when no field has
-// that label.
+// spaces ignored ("Jäsennumero" also names the id, and a money label names
+// its field in either unit, "Jäsenmaksu mk" and "Jäsenmaksu €" alike, in
+// whichever unit the register is); -1 when no field has that label.
 int kentta_otsikosta(std::string_view nimi);
 
 // --- Export ---

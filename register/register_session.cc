@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/money_unit.h"
+#include "register/fee_register.h"
 #include "register/register_file.h"
 #include "storage/file_lock.h"
 #include "storage/safe_file.h"
@@ -25,6 +27,14 @@
 #include "util/string_functions.h"
 
 namespace {
+
+// The money texts of the register tiedosto: in euros when the fee ledger
+// stands beside it (a ledger is only ever written with the fee settings in
+// it), otherwise in marks as ever.
+void nayta_rahat_kirjan_mukaan(const std::string& tiedosto) {
+  const bool kirja = ::access(maksukirjan_tiedosto(tiedosto).c_str(), F_OK) == 0;
+  aseta_rahayksikko(kirja ? cRahayksikko::EURO : cRahayksikko::MK);
+}
 
 // Owns an open file descriptor.
 class Descriptor {
@@ -285,6 +295,7 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
   const register_io::cLataus tulos = register_io::lue_rekisteri(
       fd.get(), jasenet_, koko_nimi_,
       [&] {
+        nayta_rahat_kirjan_mukaan(tiedosto);
         tiedoston_nimi_ = tiedosto;
         kohde_ = polku;
         kohteen_tunniste_ = tunniste(st);
@@ -328,6 +339,7 @@ std::string cRekisteritiedosto::alusta(const std::string& tiedosto, const std::s
                                        int max) {
   std::string r = jasenet_.luo(max);
   if (!r.empty()) return r;
+  nayta_rahat_kirjan_mukaan(tiedosto);
   tiedoston_nimi_ = tiedosto;
   koko_nimi_ = koko;
   // A new file: where a save writes it, and that nothing stands there yet.

@@ -72,6 +72,40 @@ TEST(Jasen, ExampleLineReadAndWrittenBack) {
             "  Velkaa Villelle\n");
 }
 
+// The money unit of the register: the display form and the two money
+// labels say "€" while it is in euros and "mk" again once it is put back;
+// no other label changes.
+TEST(Jasen, MoneyTextsFollowTheUnit) {
+  struct Palautus {
+    ~Palautus() { palauta_rahayksikko_alkutilaan(); }
+  } palautus;
+  const cJasen j = luettu(ESIMERKKI);
+  const auto nayttomuoto = [&j] {
+    std::string s;
+    j.lisaa_nayttomuoto(s);
+    return s;
+  };
+  const std::string markoin = nayttomuoto();
+  EXPECT_EQ(rahayksikko(), cRahayksikko::MK);
+  aseta_rahayksikko(cRahayksikko::EURO);
+  EXPECT_EQ(rahayksikko(), cRahayksikko::EURO);
+  std::string euroin = markoin;
+  euroin.replace(euroin.find("50.00 mk."), 9, "50.00 \xCF.");
+  euroin.replace(euroin.find("30.00 mk."), 9, "30.00 \xCF.");
+  EXPECT_EQ(nayttomuoto(), euroin);
+  EXPECT_NE(nayttomuoto().find("J\xE4senmaksu 50.00 \xCF.  Maksettu 30.00 \xCF.\n"), std::string::npos);
+  for (int i = -1; i <= cJasen::KENTTIA; ++i) {
+    const bool raha = i == 10 || i == 11;
+    EXPECT_EQ(j.kentan_nimi(i) != cJasen::kentan_nimi(i, cRahayksikko::MK), raha) << i;
+    EXPECT_EQ(j.kentan_nimi(i), cJasen::kentan_nimi(i, cRahayksikko::EURO)) << i;
+  }
+  EXPECT_EQ(j.kentan_nimi(10), "J\xE4senmaksu \xCF");
+  EXPECT_EQ(j.kentan_nimi(11), "Maksettu maksu \xCF");
+  palauta_rahayksikko_alkutilaan();
+  EXPECT_EQ(nayttomuoto(), markoin);
+  EXPECT_EQ(j.kentan_nimi(10), "J\xE4senmaksu mk");
+}
+
 TEST(Jasen, ShortAndLongLines) {
   struct Case {
     const char* rivi;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/member.h"
+#include "model/money_unit.h"
 #include "register/club.h"
 #include "tests/common/temp_folder.h"
 
@@ -81,6 +82,41 @@ TEST_F(MaksurekisteriTesti, FirstSettingsStartTheLedgerFromThePaidFields) {
   EXPECT_TRUE(luettu.kaytossa());
   EXPECT_TRUE(luettu.eroavat().empty());
   EXPECT_EQ(luettu.kirja().maksut.size(), 2u);
+}
+
+// The money texts turn to euros with the register's first fee settings,
+// at once and when they are redone from the journal, and stay so for a
+// register whose ledger stands beside it, even a damaged one.
+TEST_F(MaksurekisteriTesti, TheMoneyUnitFollowsTheSettings) {
+  struct Palautus {
+    ~Palautus() { palauta_rahayksikko_alkutilaan(); }
+  } palautus;
+  lataa("");
+  EXPECT_EQ(rahayksikko(), cRahayksikko::MK);
+  std::vector<std::string> kuvaukset;
+  maksut.kirjauskoukku = [&](const std::string& k) { kuvaukset.push_back(k); };
+  cMaksuasetukset a;
+  a.saaja = "Kerho";
+  a.iban = "FI2112345600000785";
+  a.vuosi = 2026;
+  maksut.aseta_asetukset(a, vorna.jasenet(), 20260105);
+  EXPECT_EQ(rahayksikko(), cRahayksikko::EURO);
+  ASSERT_FALSE(kuvaukset.empty());
+
+  palauta_rahayksikko_alkutilaan();
+  cVorna toinen;
+  for (const std::string& k : kuvaukset) EXPECT_EQ(toinen.maksut().toista(toinen.jasenet(), k), "");
+  EXPECT_EQ(rahayksikko(), cRahayksikko::EURO);
+
+  // Another register without a ledger is in marks again.
+  const std::string ilman = kansio.path("toinen.dat");
+  ASSERT_TRUE(TempFolder::write_file(ilman, "Kerho\n10\n"));
+  EXPECT_EQ(toinen.maksut().lataa(ilman, toinen.jasenet()), "");
+  EXPECT_EQ(rahayksikko(), cRahayksikko::MK);
+
+  lataa("vorna-maksut\t1\nrikki\n");
+  EXPECT_TRUE(maksut.vain_luku());
+  EXPECT_EQ(rahayksikko(), cRahayksikko::EURO);
 }
 
 TEST_F(MaksurekisteriTesti, ADamagedLedgerIsNamedAndReadOnly) {

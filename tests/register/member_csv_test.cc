@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,70 @@ TEST(CsvVienti, HeaderOfLabelsThenEveryMemberInTableOrder) {
   const std::string l = vie(r.vorna, latin1);
   EXPECT_EQ(l.substr(0, 12), "Tunnus nro,J");
   EXPECT_NE(l.find("3,\xC4m\xE4 \xD6rkki,"), std::string::npos);
+}
+
+// The money labels of a register follow its fee ledger: "mk" as ever
+// without one, "€" once the ledger stands beside the register; an import
+// takes either label into either register, and an export in euros (UTF-8
+// or Latin-1) imports back to the same members.
+class CsvRahayksikko : public ScratchDir {
+ protected:
+  void TearDown() override { palauta_rahayksikko_alkutilaan(); }
+  // The register j.dat of kKettu, loaded as the modes load it.
+  void lataa(cVorna& r) {
+    Write("j.dat", "Kerho\n10\n" + kKettu + "\n");
+    ASSERT_EQ(r.tiedosto().lue_tiedostosta(Path("j.dat")), "");
+  }
+  static std::string otsikko(const std::string& teksti) {
+    return teksti.substr(0, teksti.find("\r\n") + 2);
+  }
+  // The members' record lines without their ids.
+  static std::vector<std::string> ilman_tunnuksia(const std::vector<std::string>& rivit) {
+    std::vector<std::string> v;
+    for (const std::string& r : rivit) v.push_back(r.substr(r.find('|')));
+    return v;
+  }
+};
+
+TEST_F(CsvRahayksikko, LabelsInTheRegistersUnitAndBothImported) {
+  cVorna markat;
+  lataa(markat);
+  EXPECT_EQ(rahayksikko(), cRahayksikko::MK);
+  const std::string markoin = vie(markat, {});
+  EXPECT_EQ(otsikko(markoin), kOtsikkoUtf8);
+
+  Write("j.maksut", "vorna-maksut\t1\n");
+  cVorna eurot;
+  lataa(eurot);
+  EXPECT_EQ(rahayksikko(), cRahayksikko::EURO);
+  std::string odotettu = kOtsikkoUtf8;
+  for (const char* mk : {"maksu mk,", "maksu mk,"}) {
+    odotettu.replace(odotettu.find(mk), std::strlen(mk), "maksu \xE2\x82\xAC,");
+  }
+  const std::string euroin = vie(eurot, {});
+  EXPECT_EQ(otsikko(euroin), odotettu);
+  EXPECT_EQ(euroin.substr(odotettu.size()), markoin.substr(kOtsikkoUtf8.size()));
+  cCsvMuoto latin1;
+  latin1.utf8 = false;
+  latin1.erotin = ';';
+  const std::string l = vie(eurot, latin1);
+  EXPECT_NE(otsikko(l).find(";J\xE4senmaksu \x80;Maksettu maksu \x80;"), std::string::npos) << l;
+
+  // Each export into an empty register of either unit.
+  const std::vector<std::string> jasen = ilman_tunnuksia({kKettu});
+  for (cRahayksikko yksikko : {cRahayksikko::MK, cRahayksikko::EURO}) {
+    aseta_rahayksikko(yksikko);
+    for (const std::string* teksti : {&markoin, &euroin, &l}) {
+      const Tulos t = tuo(*teksti);
+      EXPECT_EQ(t.viestit, Tekstit{}) << *teksti;
+      EXPECT_EQ(ilman_tunnuksia(t.jasenet), jasen) << *teksti;
+    }
+  }
+  // The labels are matched in either unit, whichever the register's is.
+  EXPECT_EQ(kentta_otsikosta("j\xE4senmaksu mk"), 10);
+  EXPECT_EQ(kentta_otsikosta("MAKSETTU MAKSU \xCF"), 11);
+  palauta_rahayksikko_alkutilaan();
+  EXPECT_EQ(kentta_otsikosta("J\xE4senmaksu \xCF"), 10);
 }
 
 TEST(CsvVienti, StopsWhenTheWriterFails) {
