@@ -380,7 +380,7 @@ class Import(unittest.TestCase):
                 "Gamma,010101A123N,,\"rivi\ntoinen\"\n"
                 "Delta,010101A123N,,\n"
                 "Šakki,,,\n"
-                "Eka,,,maksu 5 €\n"
+                "Eka,,,kulma 5 Ω\n"
                 "Liikaa,,,,\n"
                 "Kettu Ari,131052-308T,,\n"
                 "Auki,,,\"ei loppua\n").encode("utf-8"))
@@ -398,8 +398,8 @@ class Import(unittest.TestCase):
                         'vanhat.csv:6: virhe: Hetu: "010101A123N": On jo rivillä 4!',
                         'vanhat.csv:7: virhe: Jäsenen nimi: "?akki": '
                         'Merkillä U+0160 ei ole Latin-1-muotoa!',
-                        'vanhat.csv:8: virhe: Lisätietoja: "maksu 5 ?": '
-                        'Merkillä U+20AC ei ole Latin-1-muotoa!',
+                        'vanhat.csv:8: virhe: Lisätietoja: "kulma 5 ?": '
+                        'Merkillä U+03A9 ei ole Latin-1-muotoa!',
                         "vanhat.csv:9: virhe: Rivillä on 5 kenttää, otsikkorivillä 4!",
                         'vanhat.csv:10: huomautus: Jäsenen nimi: "Kettu Ari": '
                         'On jo ennestään jäsenellä #3, lisätään silti.',
