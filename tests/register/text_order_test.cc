@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "util/latin1.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -30,7 +32,8 @@ std::vector<std::uint32_t> StableSorted(const std::vector<std::string>& texts) {
 }
 
 TEST(TextOrder, OrdersBytesUnsignedPrefixesFirstAndEqualsInTheirOrder) {
-  const std::string p16 = "Virtanen Matti J";  // sixteen bytes
+  const std::string p16 = "Virtanen Matti J";          // sixteen bytes
+  const std::string p24 = "Hämäläinen Pekka Markku "_l1;  // 24 bytes
   struct Case {
     const char* what;
     std::vector<std::string> texts;
@@ -53,6 +56,12 @@ TEST(TextOrder, OrdersBytesUnsignedPrefixesFirstAndEqualsInTheirOrder) {
        {p16.substr(0, 15) + "z", p16 + "z", p16.substr(0, 15) + "A", p16},
        {2, 3, 1, 0}},
       {"long equal texts keep their order", {p16 + p16, p16 + p16, p16, p16 + p16}, {2, 0, 1, 3}},
+      {"equal first 24 bytes, differing after",
+       {p24 + "b", p24, p24 + "a", p24 + "\0"s, p24 + "a"},
+       {1, 3, 2, 4, 0}},
+      {"differing at the 24th and 25th byte",
+       {p24.substr(0, 23) + "z", p24 + "z", p24.substr(0, 23) + "A", p24, p24 + "A"},
+       {3, 4, 1, 2, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Order(c.texts), c.expected) << c.what;
@@ -72,9 +81,12 @@ TEST(TextOrder, EqualsStableSortOnMixedLists) {
                                            "10",
                                            "\0"s,
                                            "Virtanen Matti Ja",
-                                           "Virtanen Matti Jaakko"};
+                                           "Virtanen Matti Jaakko",
+                                           "H\xE4m\xE4l\xE4inen Pekka Markku Juhani"};
   std::mt19937 rng(11);
-  for (int size : {2, 3, 17, 300, 5000}) {
+  // The largest sizes are sorted in several runs that are then merged (an
+  // odd number of them too).
+  for (int size : {2, 3, 17, 300, 5000, 100000, 200000}) {
     for (int most_pieces : {1, 4}) {
       std::vector<std::string> texts(static_cast<std::size_t>(size));
       for (std::string& t : texts) {
