@@ -1,6 +1,8 @@
 // Money texts of the fee work.
 #include "model/money.h"
 
+#include <charconv>
+
 namespace {
 
 bool numero(char c) { return c >= '0' && c <= '9'; }
@@ -56,14 +58,19 @@ std::optional<std::int64_t> lue_rahasumma(std::string_view teksti, bool etumerkk
   return miinus ? -summa : summa;
 }
 
-std::string rahasumma_tekstiksi(std::int64_t senttia, char erotin) {
+char* rahasumma_merkeiksi(char* ulos, std::int64_t senttia, char erotin) {
   const bool miinus = senttia < 0;
   // The magnitude without overflow for the smallest int64.
   const std::uint64_t m = miinus ? 0 - static_cast<std::uint64_t>(senttia) : static_cast<std::uint64_t>(senttia);
-  std::string t = miinus ? "-" : "";
-  t += std::to_string(m / 100);
-  t += erotin;
-  t += static_cast<char>('0' + m % 100 / 10);
-  t += static_cast<char>('0' + m % 10);
-  return t;
+  if (miinus) *ulos++ = '-';
+  ulos = std::to_chars(ulos, ulos + 20, m / 100).ptr;
+  *ulos++ = erotin;
+  *ulos++ = static_cast<char>('0' + m % 100 / 10);
+  *ulos++ = static_cast<char>('0' + m % 10);
+  return ulos;
+}
+
+std::string rahasumma_tekstiksi(std::int64_t senttia, char erotin) {
+  char t[RAHASUMMAN_MERKIT];
+  return std::string(t, rahasumma_merkeiksi(t, senttia, erotin));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Money texts of the fee work: an amount is a whole number of cents.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,3 +19,7 @@ std::optional<std::int64_t> lue_rahasumma(std::string_view teksti, bool etumerkk
 // The amount as euros, the separator and two digits of cents ("25.50",
 // "-3,00" with ',').
 std::string rahasumma_tekstiksi(std::int64_t senttia, char erotin = '.');
+// The most characters rahasumma_merkeiksi writes.
+constexpr std::size_t RAHASUMMAN_MERKIT = 24;
+// The text of rahasumma_tekstiksi written at ulos; the end of it.
+char* rahasumma_merkeiksi(char* ulos, std::int64_t senttia, char erotin = '.');

@@ -2,6 +2,7 @@
 #include "model/reference.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace {
 
@@ -60,11 +61,26 @@ int viitteen_tarkiste(std::string_view pohja) {
   return (10 - summa % 10) % 10;
 }
 
+char* jasenen_viite_numeroina(char* ulos, std::int64_t jasen_id) {
+  if (jasen_id < 1) return ulos;
+  char* const loppu = std::to_chars(ulos, ulos + 23, jasen_id + VIITTEEN_POHJA).ptr;
+  *loppu = static_cast<char>('0' + viitteen_tarkiste(std::string_view(ulos, static_cast<std::size_t>(loppu - ulos))));
+  return loppu + 1;
+}
+
 std::string jasenen_viite(std::int64_t jasen_id) {
-  if (jasen_id < 1) return "";
-  std::string pohja = std::to_string(jasen_id + VIITTEEN_POHJA);
-  pohja += static_cast<char>('0' + viitteen_tarkiste(pohja));
-  return pohja;
+  char numerot[24];
+  return std::string(numerot, jasenen_viite_numeroina(numerot, jasen_id));
+}
+
+char* jasenen_viite_ryhmiin(char* ulos, std::int64_t jasen_id) {
+  char numerot[24];
+  const std::size_t n = static_cast<std::size_t>(jasenen_viite_numeroina(numerot, jasen_id) - numerot);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i && (n - i) % 5 == 0) *ulos++ = ' ';
+    *ulos++ = numerot[i];
+  }
+  return ulos;
 }
 
 std::string viite_koneelle(std::string_view viite) {

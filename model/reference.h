@@ -17,6 +17,13 @@ int viitteen_tarkiste(std::string_view pohja);
 // The member's national reference: base id + 1000, then its check digit
 // (id 1 -> "10016", id 301 -> "13013"). Empty for an id below 1.
 std::string jasenen_viite(std::int64_t jasen_id);
+// The digits of jasenen_viite written at ulos (room for 24); the end of
+// them.
+char* jasenen_viite_numeroina(char* ulos, std::int64_t jasen_id);
+// The member's reference in groups of five from the right, as viite_ryhmiin
+// prints it, written at ulos (room for 30 characters); the end of what was
+// written (ulos itself for an id below 1).
+char* jasenen_viite_ryhmiin(char* ulos, std::int64_t jasen_id);
 // The reference in its machine form: spaces gone, leading zeros gone (a
 // reference of zeros only keeps none). Anything else is kept as it is.
 std::string viite_koneelle(std::string_view viite);

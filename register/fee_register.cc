@@ -219,30 +219,55 @@ std::string cMaksut::aloita_kausi(cJasenet& jasenet, const std::vector<int>& ken
   return "";
 }
 
-std::vector<int> maksamattomat(const cJasenet& jasenet) {
-  // Each member is read from memory of its own: the members are looked at
-  // on several threads, in runs kept in table order.
+cMaksamattomat maksamattomat(const cJasenet& jasenet) {
+  // The members are read on several threads, in runs kept in table order;
+  // what the list needs of each is kept then, so that the members are not
+  // read again in name order, one far from the one before.
+  struct cAjo {
+    std::vector<cVelallinen> velalliset;
+    std::size_t alku = 0;  // the place of the first in the whole list
+    std::int64_t maksut = 0, maksettu = 0;
+  };
   const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
   const int ajoja = parallel::run_count(n, 50000, 8);
-  std::vector<std::vector<int>> ajojen(static_cast<std::size_t>(ajoja));
+  std::vector<cAjo> ajot(static_cast<std::size_t>(ajoja));
   parallel::for_runs(n, ajoja, [&](int t, std::size_t alku, std::size_t loppu) {
-    std::vector<int>& omat = ajojen[static_cast<std::size_t>(t)];
+    cAjo& ajo = ajot[static_cast<std::size_t>(t)];
     for (std::size_t i = alku; i < loppu; ++i) {
       const cJasen& j = jasenet.anna(static_cast<int>(i));
-      if (maksettu_senttia(j) < jasenmaksu_senttia(j)) omat.push_back(static_cast<int>(i));
+      const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
+      if (maksettu >= maksu) continue;
+      ajo.velalliset.push_back({static_cast<int>(i), j.tunnus_nro.arvo(), maksu, maksettu, j.nimi.teksti()});
+      ajo.maksut += maksu;
+      ajo.maksettu += maksettu;
     }
   });
-  std::vector<int> velalliset;
-  for (const std::vector<int>& omat : ajojen) velalliset.insert(velalliset.end(), omat.begin(), omat.end());
-  std::vector<std::string_view> nimet;
-  nimet.reserve(velalliset.size());
-  for (int i : velalliset) nimet.push_back(jasenet.anna(i).nimi.teksti());
-  // By name as a search by name orders them (equal names in table order).
+  cMaksamattomat tulos;
+  std::size_t kaikkiaan = 0;
+  for (cAjo& ajo : ajot) {
+    ajo.alku = kaikkiaan;
+    kaikkiaan += ajo.velalliset.size();
+    tulos.maksut += ajo.maksut;
+    tulos.maksettu += ajo.maksettu;
+  }
+  // The runs' members in place k of the whole list.
+  auto velallinen = [&](std::size_t k) -> const cVelallinen& {
+    std::size_t t = 0;
+    while (t + 1 < ajot.size() && ajot[t + 1].alku <= k) ++t;
+    return ajot[t].velalliset[k - ajot[t].alku];
+  };
+  std::vector<std::string_view> nimet(kaikkiaan);
+  parallel::for_runs(ajot.size(), ajoja, [&](int, std::size_t eka, std::size_t vika) {
+    for (std::size_t t = eka; t < vika; ++t) {
+      for (std::size_t k = 0; k < ajot[t].velalliset.size(); ++k) nimet[ajot[t].alku + k] = ajot[t].velalliset[k].nimi;
+    }
+  });
   const std::vector<std::uint32_t> jarjestys = tekstien_jarjestys(nimet);
-  std::vector<int> jarjestetyt;
-  jarjestetyt.reserve(velalliset.size());
-  for (std::uint32_t k : jarjestys) jarjestetyt.push_back(velalliset[k]);
-  return jarjestetyt;
+  tulos.velalliset.resize(kaikkiaan);
+  parallel::for_runs(kaikkiaan, ajoja, [&](int, std::size_t alku, std::size_t loppu) {
+    for (std::size_t k = alku; k < loppu; ++k) tulos.velalliset[k] = velallinen(jarjestys[k]);
+  });
+  return tulos;
 }
 
 namespace {

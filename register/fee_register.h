@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/fee_ledger.h"
@@ -99,8 +100,26 @@ class cMaksut {
   std::vector<std::int64_t> eroavat_;
 };
 
-// The members who owe something (paid < fee), by name: table indexes.
-std::vector<int> maksamattomat(const cJasenet& jasenet);
+// A member who owes something: the table index, the id, the fee and the
+// paid amount in cents, and the name's text in the table (valid while the
+// member is unchanged).
+struct cVelallinen {
+  int indeksi = 0;
+  int tunnus = 0;
+  std::int64_t maksu = 0;
+  std::int64_t maksettu = 0;
+  std::string_view nimi;
+};
+
+// The members who owe something (paid < fee), by name as a search by name
+// orders them (equal names in table order), and the sums of their fees and
+// paid amounts.
+struct cMaksamattomat {
+  std::vector<cVelallinen> velalliset;
+  std::int64_t maksut = 0;
+  std::int64_t maksettu = 0;
+};
+cMaksamattomat maksamattomat(const cJasenet& jasenet);
 
 // Today as the ledger writes dates: YYYYMMDD, local time (0 when the
 // system cannot tell).

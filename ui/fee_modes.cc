@@ -80,37 +80,40 @@ int luettele_maksamattomat(int argc, char* argv[]) {
   if (const int tila = lataa_rekisteri(rekisteri, rekisterin_tiedosto(rivi.nimet()[0])))
     return tila;
   try {
-    const std::vector<int> velalliset = maksamattomat(jasenet);
-    if (rivi.annettu("csv")) {
-      const std::string csv = maksamattomat_csv(jasenet, velalliset);
-      std::size_t kirjoitettu = 0;
-      while (kirjoitettu < csv.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, csv.data() + kirjoitettu, csv.size() - kirjoitettu);
-        if (n <= 0) {
-          ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
-          return TILA_EI_KIRJOITETTU;
-        }
-        kirjoitettu += static_cast<std::size_t>(n);
-      }
-      return TILA_VALMIS;
-    }
+    const cMaksamattomat lista = maksamattomat(jasenet);
+    const std::vector<cVelallinen>& velalliset = lista.velalliset;
     // The rows are made on several threads a round at a time, as --list
     // makes its members' texts.
-    cPaatekirjoitin tuloste(STDOUT_FILENO);
-    bool kirjoitettu = tuloste.kirjoita(maksamattomien_otsikko() + "\n");
-    kirjoitettu = kirjoitettu &&
-                  kirjoita_jasenet(
-                      velalliset.size(),
-                      [&](std::size_t i, std::string& pala) {
-                        thread_local std::string rivi;
-                        rivi = maksamattoman_rivi(jasenet.anna(velalliset[i]));
-                        rivi += '\n';
-                        tuloste.muunna(rivi, pala);
-                      },
-                      [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); });
-    kirjoitettu = kirjoitettu &&
-                  tuloste.kirjoita(maksamattomien_yhteensa(jasenet, velalliset) + "\n");
-    if (kirjoitettu && tuloste.laheta_puskuri()) return TILA_VALMIS;
+    bool kirjoitettu;
+    if (rivi.annettu("csv")) {
+      auto kirjoita = [](std::string_view pala) { return kirjoita_kaikki(STDOUT_FILENO, pala); };
+      kirjoitettu = kirjoita(maksamattomien_csv_otsikko()) &&
+                    kirjoita_jasenet(
+                        velalliset.size(),
+                        [&](std::size_t i, std::string& pala) {
+                          if (i + 8 < velalliset.size()) __builtin_prefetch(velalliset[i + 8].nimi.data());
+                          lisaa_maksamattoman_csv_rivi(pala, velalliset[i]);
+                        },
+                        kirjoita);
+    } else {
+      cPaatekirjoitin tuloste(STDOUT_FILENO);
+      kirjoitettu = tuloste.kirjoita(maksamattomien_otsikko() + "\n") &&
+                    kirjoita_jasenet(
+                        velalliset.size(),
+                        [&](std::size_t i, std::string& pala) {
+                          // The names lie apart in the heap: the one a few
+                          // rows ahead is fetched meanwhile.
+                          if (i + 8 < velalliset.size()) __builtin_prefetch(velalliset[i + 8].nimi.data());
+                          thread_local std::string rivi;
+                          rivi.clear();
+                          lisaa_maksamattoman_rivi(rivi, velalliset[i]);
+                          rivi += '\n';
+                          tuloste.muunna(rivi, pala);
+                        },
+                        [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); }) &&
+                    tuloste.kirjoita(maksamattomien_yhteensa(lista) + "\n") && tuloste.laheta_puskuri();
+    }
+    if (kirjoitettu) return TILA_VALMIS;
     ilmoita("Vakiotulosteeseen ei voi kirjoittaa!");
     return TILA_EI_KIRJOITETTU;
   } catch (const std::bad_alloc&) {

@@ -350,11 +350,11 @@ void cNaytto::kirjaa_maksu() {
 void cNaytto::nayta_maksamattomat() {
   cJasenet& jasenet = rekisteri.jasenet();
   cMaksut& maksut = rekisteri.maksut();
-  const std::vector<int> velalliset = maksamattomat(jasenet);
+  const cMaksamattomat lista = maksamattomat(jasenet);
   konsoli << '\n' << "Maksamattomat jäsenmaksut "_l1 << maksut.kirja().asetukset.vuosi << '\n';
   std::vector<std::string> rivit{maksamattomien_otsikko()};
-  for (int i : velalliset) rivit.push_back(maksamattoman_rivi(jasenet.anna(i)));
-  rivit.push_back(maksamattomien_yhteensa(jasenet, velalliset));
+  for (const cVelallinen& v : lista.velalliset) lisaa_maksamattoman_rivi(rivit.emplace_back(), v);
+  rivit.push_back(maksamattomien_yhteensa(lista));
   if (sivuittain(rivit)) paina_jotakin();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/money.h"
@@ -58,37 +59,44 @@ std::string maksamattomien_otsikko() {
          tasattu("Maksamatta", 11, true);
 }
 
-std::string maksamattoman_rivi(const cJasen& j) {
-  // Formatted into one buffer: the list of a large register is made of
-  // hundreds of thousands of these.
-  const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
-  char summat[3][32];
-  const std::int64_t arvot[3] = {maksu, maksettu, maksu - maksettu};
-  for (int k = 0; k < 3; ++k) {
-    const std::int64_t a = arvot[k] < 0 ? -arvot[k] : arvot[k];
-    std::snprintf(summat[k], sizeof summat[k], "%s%lld.%02lld", arvot[k] < 0 ? "-" : "",
-                  static_cast<long long>(a / 100), static_cast<long long>(a % 100));
-  }
-  const std::string viite = viite_ryhmiin(jasenen_viite(j.tunnus_nro.arvo()));
-  char rivi[160];
-  const int n = std::snprintf(rivi, sizeof rivi, "%-28.28s %12.12s%11s%11s%11s", j.nimi.teksti().c_str(),
-                              viite.c_str(), summat[0], summat[1], summat[2]);
-  return std::string(rivi, static_cast<std::size_t>(std::min<int>(n, sizeof rivi - 1)));
+namespace {
+
+// Appends the characters [alku, loppu) right-aligned in leveys columns (as
+// they are when there are more).
+void oikealle(std::string& ulos, const char* alku, const char* loppu, std::size_t leveys) {
+  const std::size_t n = static_cast<std::size_t>(loppu - alku);
+  if (n < leveys) ulos.append(leveys - n, ' ');
+  ulos.append(alku, n);
 }
 
-std::string maksamattomien_yhteensa(const cJasenet& jasenet, const std::vector<int>& velalliset) {
-  std::int64_t maksut = 0, maksettu = 0;
-  for (int i : velalliset) {
-    maksut += jasenmaksu_senttia(jasenet.anna(i));
-    maksettu += maksettu_senttia(jasenet.anna(i));
+}  // namespace
+
+void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& v) {
+  // Formatted in place: the list of a large register is made of hundreds
+  // of thousands of these. The name in 28 columns (cut at 28 or a NUL),
+  // the reference in 12 (cut at 12), each amount in at least 11.
+  std::string_view nimi = v.nimi;
+  nimi = nimi.substr(0, std::min<std::size_t>(nimi.find('\0'), 28));
+  ulos += nimi;
+  ulos.append(29 - nimi.size(), ' ');
+  char viite[32];
+  const char* const viitteen_loppu = jasenen_viite_ryhmiin(viite, v.tunnus);
+  oikealle(ulos, viite, std::min<const char*>(viitteen_loppu, viite + 12), 12);
+  for (const std::int64_t senttia : {v.maksu, v.maksettu, v.maksu - v.maksettu}) {
+    char summa[RAHASUMMAN_MERKIT];
+    oikealle(ulos, summa, rahasumma_merkeiksi(summa, senttia), 11);
   }
-  return tasattu("Yhteensä "_l1 + std::to_string(velalliset.size()) + " maksamatonta", 41,
+}
+
+std::string maksamattomien_yhteensa(const cMaksamattomat& lista) {
+  return tasattu("Yhteensä "_l1 + std::to_string(lista.velalliset.size()) + " maksamatonta", 41,
                  false) +
-         tasattu(summa_tekstina(maksut), 11, true) + tasattu(summa_tekstina(maksettu), 11, true) +
-         tasattu(summa_tekstina(maksut - maksettu), 11, true);
+         tasattu(summa_tekstina(lista.maksut), 11, true) +
+         tasattu(summa_tekstina(lista.maksettu), 11, true) +
+         tasattu(summa_tekstina(lista.maksut - lista.maksettu), 11, true);
 }
 
-std::string maksamattomat_csv(const cJasenet& jasenet, const std::vector<int>& velalliset) {
+std::string maksamattomien_csv_otsikko() {
   std::string ulos;
   const char* const OTSIKOT[] = {"Jäsenen nimi"_l1, "Viitenumero", "Jäsenmaksu"_l1, "Maksettu",
                                  "Maksamatta"};
@@ -97,19 +105,22 @@ std::string maksamattomat_csv(const cJasenet& jasenet, const std::vector<int>& v
     csv::append_field(ulos, o, ',', true);
   }
   csv::end_record(ulos);
-  for (int i : velalliset) {
-    const cJasen& j = jasenet.anna(i);
-    const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
-    const std::string kentat[] = {j.nimi.teksti(), jasenen_viite(j.tunnus_nro.arvo()),
-                                  summa_tekstina(maksu), summa_tekstina(maksettu),
-                                  summa_tekstina(maksu - maksettu)};
-    for (const std::string& k : kentat) {
-      if (&k != kentat) ulos += ',';
-      csv::append_field(ulos, k, ',', true);
-    }
-    csv::end_record(ulos);
-  }
   return ulos;
+}
+
+void lisaa_maksamattoman_csv_rivi(std::string& ulos, const cVelallinen& v) {
+  csv::append_field(ulos, v.nimi, ',', true);
+  ulos += ',';
+  char viite[32];
+  const std::string_view numerot(viite, static_cast<std::size_t>(jasenen_viite_numeroina(viite, v.tunnus) - viite));
+  csv::append_field(ulos, numerot, ',', true);
+  for (const std::int64_t senttia : {v.maksu, v.maksettu, v.maksu - v.maksettu}) {
+    char summa[RAHASUMMAN_MERKIT];
+    ulos += ',';
+    csv::append_field(ulos, std::string_view(summa, static_cast<std::size_t>(rahasumma_merkeiksi(summa, senttia) - summa)),
+                      ',', true);
+  }
+  csv::end_record(ulos);
 }
 
 namespace {

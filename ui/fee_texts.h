@@ -16,13 +16,15 @@ int lue_pvm(const std::string& teksti);
 std::string summa_tekstina(std::int64_t senttia);
 
 // The unpaid list's column header, one row of a member (name, reference,
-// fee, paid, owed) and the totals row; no line ends.
+// fee, paid, owed) appended to ulos and the totals row; no line ends.
 std::string maksamattomien_otsikko();
-std::string maksamattoman_rivi(const cJasen& jasen);
-std::string maksamattomien_yhteensa(const cJasenet& jasenet, const std::vector<int>& velalliset);
-// The unpaid members as CSV in the export's conventions (UTF-8, CR LF, a
-// header row): Jäsenen nimi, Viitenumero, Jäsenmaksu, Maksettu, Maksamatta.
-std::string maksamattomat_csv(const cJasenet& jasenet, const std::vector<int>& velalliset);
+void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& velallinen);
+std::string maksamattomien_yhteensa(const cMaksamattomat& lista);
+// The unpaid list as CSV in the export's conventions (UTF-8, CR LF): the
+// header row (Jäsenen nimi, Viitenumero, Jäsenmaksu, Maksettu, Maksamatta)
+// and one member's row appended to ulos.
+std::string maksamattomien_csv_otsikko();
+void lisaa_maksamattoman_csv_rivi(std::string& ulos, const cVelallinen& velallinen);
 
 // The fee summary's lines: this year's totals, each earlier year's and the
 // members whose ledger and field disagreed at the load.

@@ -68,6 +68,13 @@ TEST(Viite, MemberReferenceIsIdPlusThousandWithCheckDigit) {
     EXPECT_EQ(viitteen_jasen(v), id) << v;
     EXPECT_EQ(viitteen_jasen("000" + v), id) << v;
   }
+  // Written in place as the general functions give them.
+  for (std::int64_t id : {-3, 0, 1, 9, 301, 8999, 9000, 99999, 123456, 999999999, 2147483647}) {
+    char numerot[24], ryhmat[32];
+    EXPECT_EQ(std::string(numerot, jasenen_viite_numeroina(numerot, id)), jasenen_viite(id)) << id;
+    EXPECT_EQ(std::string(ryhmat, jasenen_viite_ryhmiin(ryhmat, id)), viite_ryhmiin(jasenen_viite(id)))
+        << id;
+  }
   // A base of 1000 or less is nobody's; a wrong check digit names nobody,
   // not the member whose number it resembles.
   EXPECT_EQ(viitteen_jasen("10009"), std::nullopt);

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model/member.h"
 #include "model/money_unit.h"
 #include "register/club.h"
 #include "tests/common/temp_folder.h"
+#include "util/latin1.h"
 
 namespace {
 
@@ -245,10 +248,61 @@ TEST_F(MaksurekisteriTesti, ANewSeasonOverAFieldOutOfStepKeepsALedgerThatReadsBa
 
 TEST_F(MaksurekisteriTesti, UnpaidMembersByName) {
   lataa(KIRJA);
-  const std::vector<int> v = maksamattomat(vorna.jasenet());
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(vorna.jasenet().anna(v[0]).nimi.teksti(), "Aho Into");
-  EXPECT_EQ(vorna.jasenet().anna(v[1]).nimi.teksti(), "Susi Sanna");
+  const cMaksamattomat m = maksamattomat(vorna.jasenet());
+  ASSERT_EQ(m.velalliset.size(), 2u);
+  EXPECT_EQ(vorna.jasenet().anna(m.velalliset[0].indeksi).nimi.teksti(), "Aho Into");
+  EXPECT_EQ(vorna.jasenet().anna(m.velalliset[1].indeksi).nimi.teksti(), "Susi Sanna");
+  EXPECT_EQ(m.velalliset[1].tunnus, 2);
+  EXPECT_EQ(m.velalliset[1].maksu, 3000);
+  EXPECT_EQ(m.velalliset[1].maksettu, 1000);
+  EXPECT_EQ(m.maksut, 6000);
+  EXPECT_EQ(m.maksettu, 1000);
+}
+
+// A register large enough to be read on several threads: the same members,
+// order and sums as one pass over the table and a stable sort by name.
+TEST(Maksamattomat, ALargeRegisterAsOnePassAndAStableSortByName) {
+  TempFolder kansio;
+  const std::string tiedosto = kansio.path("iso.dat");
+  const int n = 230000;
+  std::string teksti = "Kerho\n" + std::to_string(n) + "\n";
+  const char* const maksetut[] = {"", "0.00", "10.00", "30.00", "45.50"};
+  for (int i = 1; i <= n; ++i) {
+    // Few names, many repeated, some longer than sixteen bytes.
+    teksti += std::to_string(i) + "|Nimi " + std::to_string(i * 7919 % 613) +
+              (i % 3 ? " Pitkä Toinen Nimi"_l1 : "") + "|||||||||30.00|" + maksetut[i % 5] + "||\n";
+  }
+  ASSERT_TRUE(TempFolder::write_file(tiedosto, teksti));
+  cVorna vorna;
+  ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(tiedosto), "");
+  const cJasenet& jasenet = vorna.jasenet();
+  ASSERT_EQ(jasenet.anna_lkm(), n);
+
+  std::vector<int> odotetut;
+  std::int64_t maksut = 0, maksettu = 0;
+  for (int i = 0; i < n; ++i) {
+    if (maksettu_senttia(jasenet.anna(i)) >= jasenmaksu_senttia(jasenet.anna(i))) continue;
+    odotetut.push_back(i);
+    maksut += jasenmaksu_senttia(jasenet.anna(i));
+    maksettu += maksettu_senttia(jasenet.anna(i));
+  }
+  std::stable_sort(odotetut.begin(), odotetut.end(), [&](int a, int b) {
+    return jasenet.anna(a).nimi.teksti() < jasenet.anna(b).nimi.teksti();
+  });
+
+  const cMaksamattomat m = maksamattomat(jasenet);
+  std::vector<int> saadut;
+  for (const cVelallinen& v : m.velalliset) {
+    saadut.push_back(v.indeksi);
+    const cJasen& j = jasenet.anna(v.indeksi);
+    ASSERT_EQ(v.tunnus, j.tunnus_nro.arvo());
+    ASSERT_EQ(v.nimi, j.nimi.teksti());
+    ASSERT_EQ(v.maksu, jasenmaksu_senttia(j));
+    ASSERT_EQ(v.maksettu, maksettu_senttia(j));
+  }
+  EXPECT_EQ(saadut, odotetut);
+  EXPECT_EQ(m.maksut, maksut);
+  EXPECT_EQ(m.maksettu, maksettu);
 }
 
 }  // namespace
