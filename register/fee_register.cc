@@ -223,49 +223,47 @@ cMaksamattomat maksamattomat(const cJasenet& jasenet) {
   // The members are read on several threads, in runs kept in table order;
   // what the list needs of each is kept then, so that the members are not
   // read again in name order, one far from the one before.
-  struct cAjo {
+  struct cOsa {
     std::vector<cVelallinen> velalliset;
-    std::size_t alku = 0;  // the place of the first in the whole list
+    std::size_t alku = 0;  // the place of the first in table order
     std::int64_t maksut = 0, maksettu = 0;
   };
   const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
   const int ajoja = parallel::run_count(n, 50000, 8);
-  std::vector<cAjo> ajot(static_cast<std::size_t>(ajoja));
+  std::vector<cOsa> osat(static_cast<std::size_t>(ajoja));
   parallel::for_runs(n, ajoja, [&](int t, std::size_t alku, std::size_t loppu) {
-    cAjo& ajo = ajot[static_cast<std::size_t>(t)];
+    cOsa& osa = osat[static_cast<std::size_t>(t)];
+    // Room for all, so that the run is never copied as it grows: only the
+    // pages written are taken.
+    osa.velalliset.reserve(loppu - alku);
     for (std::size_t i = alku; i < loppu; ++i) {
       const cJasen& j = jasenet.anna(static_cast<int>(i));
       const std::int64_t maksu = jasenmaksu_senttia(j), maksettu = maksettu_senttia(j);
       if (maksettu >= maksu) continue;
-      ajo.velalliset.push_back({static_cast<int>(i), j.tunnus_nro.arvo(), maksu, maksettu, j.nimi.teksti()});
-      ajo.maksut += maksu;
-      ajo.maksettu += maksettu;
+      osa.velalliset.emplace_back(static_cast<int>(i), j.tunnus_nro.arvo(), maksu, maksettu, j.nimi.teksti());
+      osa.maksut += maksu;
+      osa.maksettu += maksettu;
     }
   });
   cMaksamattomat tulos;
-  std::size_t kaikkiaan = 0;
-  for (cAjo& ajo : ajot) {
-    ajo.alku = kaikkiaan;
-    kaikkiaan += ajo.velalliset.size();
-    tulos.maksut += ajo.maksut;
-    tulos.maksettu += ajo.maksettu;
+  for (cOsa& osa : osat) {
+    osa.alku = tulos.koko_;
+    tulos.koko_ += osa.velalliset.size();
+    tulos.maksut_ += osa.maksut;
+    tulos.maksettu_ += osa.maksettu;
   }
-  // The runs' members in place k of the whole list.
-  auto velallinen = [&](std::size_t k) -> const cVelallinen& {
+  // The k-th in table order.
+  auto taulukossa = [&osat](std::size_t k) -> const cVelallinen& {
     std::size_t t = 0;
-    while (t + 1 < ajot.size() && ajot[t + 1].alku <= k) ++t;
-    return ajot[t].velalliset[k - ajot[t].alku];
+    while (t + 1 < osat.size() && osat[t + 1].alku <= k) ++t;
+    return osat[t].velalliset[k - osat[t].alku];
   };
-  std::vector<std::string_view> nimet(kaikkiaan);
-  parallel::for_runs(ajot.size(), ajoja, [&](int, std::size_t eka, std::size_t vika) {
-    for (std::size_t t = eka; t < vika; ++t) {
-      for (std::size_t k = 0; k < ajot[t].velalliset.size(); ++k) nimet[ajot[t].alku + k] = ajot[t].velalliset[k].nimi;
-    }
-  });
-  const std::vector<std::uint32_t> jarjestys = tekstien_jarjestys(nimet);
-  tulos.velalliset.resize(kaikkiaan);
-  parallel::for_runs(kaikkiaan, ajoja, [&](int, std::size_t alku, std::size_t loppu) {
-    for (std::size_t k = alku; k < loppu; ++k) tulos.velalliset[k] = velallinen(jarjestys[k]);
+  const std::vector<std::uint32_t> jarjestys =
+      tekstien_jarjestys(tulos.koko_, [&](std::size_t k) { return taulukossa(k).nimi(); });
+  // The list's memory is first written on the threads that fill it.
+  tulos.velalliset_ = std::make_unique_for_overwrite<cVelallinen[]>(tulos.koko_);
+  parallel::for_runs(tulos.koko_, ajoja, [&](int, std::size_t alku, std::size_t loppu) {
+    for (std::size_t k = alku; k < loppu; ++k) tulos.velalliset_[k] = taulukossa(jarjestys[k]);
   });
   return tulos;
 }

@@ -10,8 +10,10 @@
 // a season's start keeps the ending year's paid amount as history, so the
 // new year starts from nothing. Every change of a paid amount here adds a
 // record, so that sum and the register's field agree.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,22 +104,39 @@ class cMaksut {
 
 // A member who owes something: the table index, the id, the fee and the
 // paid amount in cents, and the name's text in the table (valid while the
-// member is unchanged).
+// member is unchanged). Made without a value when nothing is given, as a
+// large list's memory is filled on several threads.
 struct cVelallinen {
-  int indeksi = 0;
-  int tunnus = 0;
-  std::int64_t maksu = 0;
-  std::int64_t maksettu = 0;
-  std::string_view nimi;
+  cVelallinen() = default;
+  cVelallinen(int indeksi_, int tunnus_, std::int64_t maksu_, std::int64_t maksettu_, std::string_view nimi_)
+      : indeksi(indeksi_), tunnus(tunnus_), maksu(maksu_), maksettu(maksettu_), nimen_alku(nimi_.data()),
+        nimen_pituus(nimi_.size()) {}
+  std::string_view nimi() const { return {nimen_alku, nimen_pituus}; }
+
+  int indeksi;
+  int tunnus;
+  std::int64_t maksu;
+  std::int64_t maksettu;
+  const char* nimen_alku;
+  std::size_t nimen_pituus;
 };
 
 // The members who owe something (paid < fee), by name as a search by name
 // orders them (equal names in table order), and the sums of their fees and
 // paid amounts.
-struct cMaksamattomat {
-  std::vector<cVelallinen> velalliset;
-  std::int64_t maksut = 0;
-  std::int64_t maksettu = 0;
+class cMaksamattomat {
+ public:
+  std::size_t koko() const { return koko_; }
+  // The k-th by name, k < koko().
+  const cVelallinen& operator[](std::size_t k) const { return velalliset_[k]; }
+  std::int64_t maksut() const { return maksut_; }
+  std::int64_t maksettu() const { return maksettu_; }
+
+ private:
+  friend cMaksamattomat maksamattomat(const cJasenet& jasenet);
+  std::unique_ptr<cVelallinen[]> velalliset_;
+  std::size_t koko_ = 0;
+  std::int64_t maksut_ = 0, maksettu_ = 0;
 };
 cMaksamattomat maksamattomat(const cJasenet& jasenet);
 

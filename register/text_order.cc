@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "util/parallel.h"
 
@@ -66,21 +67,26 @@ std::size_t osuus_ensimmaisesta(const Avain* a, std::size_t m, const Avain* b, s
 }  // namespace
 
 std::vector<std::uint32_t> tekstien_jarjestys(std::span<const std::string_view> tekstit) {
+  return tekstien_jarjestys(tekstit.size(), [tekstit](std::size_t j) { return tekstit[j]; });
+}
+
+std::vector<std::uint32_t> tekstien_jarjestys(std::size_t n,
+                                             const std::function<std::string_view(std::size_t)>& teksti) {
   // Where the zero-padded prefixes differ they order the texts as a
   // byte-by-byte comparison would: padding only ever meets the end of a
   // shorter text that is the start of the other. Equal prefixes are ordered
   // by the rest of the text, and when neither text has a rest, by length.
-  auto ennen = [tekstit](const Avain& a, const Avain& b) {
+  auto ennen = [&teksti](const Avain& a, const Avain& b) {
     if (a.alku[0] != b.alku[0]) return a.alku[0] < b.alku[0];
     if (a.alku[1] != b.alku[1]) return a.alku[1] < b.alku[1];
     if (a.alku[2] != b.alku[2]) return a.alku[2] < b.alku[2];
     if (a.pituus <= kAlku && b.pituus <= kAlku) return a.pituus < b.pituus;
-    const std::string_view x = tekstit[a.j], y = tekstit[b.j];
+    const std::string_view x = teksti(a.j), y = teksti(b.j);
     return x.substr(std::min(x.size(), kAlku)) < y.substr(std::min(y.size(), kAlku));
   };
 
-  const std::size_t n = tekstit.size();
-  std::vector<Avain> avaimet(n);
+  // The keys' memory is first written on the threads that fill it.
+  std::unique_ptr<Avain[]> avaimet = std::make_unique_for_overwrite<Avain[]>(n);
   const int ajoja = parallel::run_count(n, kTekstejaSaikeelle, kSaikeita);
   // Run r holds the keys [rajat[r], rajat[r + 1]).
   std::vector<std::size_t> rajat(static_cast<std::size_t>(ajoja) + 1, n);
@@ -88,20 +94,19 @@ std::vector<std::uint32_t> tekstien_jarjestys(std::span<const std::string_view> 
   parallel::for_runs(n, ajoja, [&](int r, std::size_t alku, std::size_t loppu) {
     rajat[static_cast<std::size_t>(r)] = alku;
     for (std::size_t j = alku; j < loppu; ++j) {
-      const std::string_view t = tekstit[j];
+      const std::string_view t = teksti(j);
       avaimet[j] = {{kahdeksan_tavua(t, 0), kahdeksan_tavua(t, 8), kahdeksan_tavua(t, 16)},
                     static_cast<std::uint32_t>(j),
                     static_cast<std::uint32_t>(std::min<std::size_t>(t.size(), UINT32_MAX))};
     }
-    std::stable_sort(avaimet.begin() + static_cast<std::ptrdiff_t>(alku),
-                     avaimet.begin() + static_cast<std::ptrdiff_t>(loppu), ennen);
+    std::stable_sort(avaimet.get() + alku, avaimet.get() + loppu, ennen);
   });
 
   // Neighbouring runs merged two at a time, a run before its right-hand
   // neighbour, which keeps equal texts in their order; each round's output
   // is cut into pieces that threads merge at once.
   if (rajat.size() > 2) {
-    std::vector<Avain> apu(n);
+    std::unique_ptr<Avain[]> apu = std::make_unique_for_overwrite<Avain[]>(n);
     while (rajat.size() > 2) {
       const std::size_t ajot = rajat.size() - 1;
       parallel::for_runs(n, ajoja, [&](int, std::size_t alku, std::size_t loppu) {
@@ -111,11 +116,11 @@ std::vector<std::uint32_t> tekstien_jarjestys(std::span<const std::string_view> 
                             b1 = rajat[std::min(2 * p + 2, ajot)];
           const std::size_t d0 = std::max(alku, a0), d1 = std::min(loppu, b1);
           if (d0 >= d1) continue;
-          const Avain* a = avaimet.data() + a0;
-          const Avain* b = avaimet.data() + a1;
+          const Avain* a = avaimet.get() + a0;
+          const Avain* b = avaimet.get() + a1;
           const std::size_t i0 = osuus_ensimmaisesta(a, a1 - a0, b, b1 - a1, d0 - a0, ennen);
           const std::size_t i1 = osuus_ensimmaisesta(a, a1 - a0, b, b1 - a1, d1 - a0, ennen);
-          std::merge(a + i0, a + i1, b + (d0 - a0 - i0), b + (d1 - a0 - i1), apu.data() + d0, ennen);
+          std::merge(a + i0, a + i1, b + (d0 - a0 - i0), b + (d1 - a0 - i1), apu.get() + d0, ennen);
         }
       });
       avaimet.swap(apu);

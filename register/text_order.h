@@ -1,6 +1,8 @@
 #pragma once
 // The stable order of a list of texts by their bytes.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,3 +13,8 @@
 // order std::stable_sort gives with std::string_view's operator<).
 // std::bad_alloc when memory for the ordering runs out.
 std::vector<std::uint32_t> tekstien_jarjestys(std::span<const std::string_view> tekstit);
+// The same for the n texts teksti(0) .. teksti(n - 1), where teksti is
+// called on several threads at once and gives the same text for the same
+// position each time.
+std::vector<std::uint32_t> tekstien_jarjestys(std::size_t n,
+                                             const std::function<std::string_view(std::size_t)>& teksti);

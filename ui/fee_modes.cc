@@ -68,6 +68,12 @@ int kirjoita_rivit(const std::vector<std::string>& rivit) {
   return TILA_EI_KIRJOITETTU;
 }
 
+// Starts fetching the name of the row a little after row k: in name order
+// the names lie apart in memory.
+void ennakoi(const cMaksamattomat& lista, std::size_t k) {
+  if (k + 32 < lista.koko()) __builtin_prefetch(lista[k + 32].nimen_alku);
+}
+
 }  // namespace
 
 int luettele_maksamattomat(int argc, char* argv[]) {
@@ -81,7 +87,6 @@ int luettele_maksamattomat(int argc, char* argv[]) {
     return tila;
   try {
     const cMaksamattomat lista = maksamattomat(jasenet);
-    const std::vector<cVelallinen>& velalliset = lista.velalliset;
     // The rows are made on several threads a round at a time, as --list
     // makes its members' texts.
     bool kirjoitettu;
@@ -89,24 +94,22 @@ int luettele_maksamattomat(int argc, char* argv[]) {
       auto kirjoita = [](std::string_view pala) { return kirjoita_kaikki(STDOUT_FILENO, pala); };
       kirjoitettu = kirjoita(maksamattomien_csv_otsikko()) &&
                     kirjoita_jasenet(
-                        velalliset.size(),
+                        lista.koko(),
                         [&](std::size_t i, std::string& pala) {
-                          if (i + 8 < velalliset.size()) __builtin_prefetch(velalliset[i + 8].nimi.data());
-                          lisaa_maksamattoman_csv_rivi(pala, velalliset[i]);
+                          ennakoi(lista, i);
+                          lisaa_maksamattoman_csv_rivi(pala, lista[i]);
                         },
                         kirjoita);
     } else {
       cPaatekirjoitin tuloste(STDOUT_FILENO);
       kirjoitettu = tuloste.kirjoita(maksamattomien_otsikko() + "\n") &&
                     kirjoita_jasenet(
-                        velalliset.size(),
+                        lista.koko(),
                         [&](std::size_t i, std::string& pala) {
-                          // The names lie apart in the heap: the one a few
-                          // rows ahead is fetched meanwhile.
-                          if (i + 8 < velalliset.size()) __builtin_prefetch(velalliset[i + 8].nimi.data());
+                          ennakoi(lista, i);
                           thread_local std::string rivi;
                           rivi.clear();
-                          lisaa_maksamattoman_rivi(rivi, velalliset[i]);
+                          lisaa_maksamattoman_rivi(rivi, lista[i]);
                           rivi += '\n';
                           tuloste.muunna(rivi, pala);
                         },

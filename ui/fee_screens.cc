@@ -353,7 +353,7 @@ void cNaytto::nayta_maksamattomat() {
   const cMaksamattomat lista = maksamattomat(jasenet);
   konsoli << '\n' << "Maksamattomat jäsenmaksut "_l1 << maksut.kirja().asetukset.vuosi << '\n';
   std::vector<std::string> rivit{maksamattomien_otsikko()};
-  for (const cVelallinen& v : lista.velalliset) lisaa_maksamattoman_rivi(rivit.emplace_back(), v);
+  for (std::size_t k = 0; k < lista.koko(); ++k) lisaa_maksamattoman_rivi(rivit.emplace_back(), lista[k]);
   rivit.push_back(maksamattomien_yhteensa(lista));
   if (sivuittain(rivit)) paina_jotakin();
 }

@@ -75,7 +75,7 @@ void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& v) {
   // Formatted in place: the list of a large register is made of hundreds
   // of thousands of these. The name in 28 columns (cut at 28 or a NUL),
   // the reference in 12 (cut at 12), each amount in at least 11.
-  std::string_view nimi = v.nimi;
+  std::string_view nimi = v.nimi();
   nimi = nimi.substr(0, std::min<std::size_t>(nimi.find('\0'), 28));
   ulos += nimi;
   ulos.append(29 - nimi.size(), ' ');
@@ -89,11 +89,10 @@ void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& v) {
 }
 
 std::string maksamattomien_yhteensa(const cMaksamattomat& lista) {
-  return tasattu("Yhteensä "_l1 + std::to_string(lista.velalliset.size()) + " maksamatonta", 41,
-                 false) +
-         tasattu(summa_tekstina(lista.maksut), 11, true) +
-         tasattu(summa_tekstina(lista.maksettu), 11, true) +
-         tasattu(summa_tekstina(lista.maksut - lista.maksettu), 11, true);
+  return tasattu("Yhteensä "_l1 + std::to_string(lista.koko()) + " maksamatonta", 41, false) +
+         tasattu(summa_tekstina(lista.maksut()), 11, true) +
+         tasattu(summa_tekstina(lista.maksettu()), 11, true) +
+         tasattu(summa_tekstina(lista.maksut() - lista.maksettu()), 11, true);
 }
 
 std::string maksamattomien_csv_otsikko() {
@@ -109,7 +108,7 @@ std::string maksamattomien_csv_otsikko() {
 }
 
 void lisaa_maksamattoman_csv_rivi(std::string& ulos, const cVelallinen& v) {
-  csv::append_field(ulos, v.nimi, ',', true);
+  csv::append_field(ulos, v.nimi(), ',', true);
   ulos += ',';
   char viite[32];
   const std::string_view numerot(viite, static_cast<std::size_t>(jasenen_viite_numeroina(viite, v.tunnus) - viite));

@@ -249,14 +249,15 @@ TEST_F(MaksurekisteriTesti, ANewSeasonOverAFieldOutOfStepKeepsALedgerThatReadsBa
 TEST_F(MaksurekisteriTesti, UnpaidMembersByName) {
   lataa(KIRJA);
   const cMaksamattomat m = maksamattomat(vorna.jasenet());
-  ASSERT_EQ(m.velalliset.size(), 2u);
-  EXPECT_EQ(vorna.jasenet().anna(m.velalliset[0].indeksi).nimi.teksti(), "Aho Into");
-  EXPECT_EQ(vorna.jasenet().anna(m.velalliset[1].indeksi).nimi.teksti(), "Susi Sanna");
-  EXPECT_EQ(m.velalliset[1].tunnus, 2);
-  EXPECT_EQ(m.velalliset[1].maksu, 3000);
-  EXPECT_EQ(m.velalliset[1].maksettu, 1000);
-  EXPECT_EQ(m.maksut, 6000);
-  EXPECT_EQ(m.maksettu, 1000);
+  ASSERT_EQ(m.koko(), 2u);
+  EXPECT_EQ(vorna.jasenet().anna(m[0].indeksi).nimi.teksti(), "Aho Into");
+  EXPECT_EQ(m[0].nimi(), "Aho Into");
+  EXPECT_EQ(m[1].nimi(), "Susi Sanna");
+  EXPECT_EQ(m[1].tunnus, 2);
+  EXPECT_EQ(m[1].maksu, 3000);
+  EXPECT_EQ(m[1].maksettu, 1000);
+  EXPECT_EQ(m.maksut(), 6000);
+  EXPECT_EQ(m.maksettu(), 1000);
 }
 
 // A register large enough to be read on several threads: the same members,
@@ -292,17 +293,18 @@ TEST(Maksamattomat, ALargeRegisterAsOnePassAndAStableSortByName) {
 
   const cMaksamattomat m = maksamattomat(jasenet);
   std::vector<int> saadut;
-  for (const cVelallinen& v : m.velalliset) {
+  for (std::size_t k = 0; k < m.koko(); ++k) {
+    const cVelallinen& v = m[k];
     saadut.push_back(v.indeksi);
     const cJasen& j = jasenet.anna(v.indeksi);
     ASSERT_EQ(v.tunnus, j.tunnus_nro.arvo());
-    ASSERT_EQ(v.nimi, j.nimi.teksti());
+    ASSERT_EQ(v.nimi(), j.nimi.teksti());
     ASSERT_EQ(v.maksu, jasenmaksu_senttia(j));
     ASSERT_EQ(v.maksettu, maksettu_senttia(j));
   }
   EXPECT_EQ(saadut, odotetut);
-  EXPECT_EQ(m.maksut, maksut);
-  EXPECT_EQ(m.maksettu, maksettu);
+  EXPECT_EQ(m.maksut(), maksut);
+  EXPECT_EQ(m.maksettu(), maksettu);
 }
 
 }  // namespace

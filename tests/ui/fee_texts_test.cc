@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "register/club.h"
+#include "tests/common/temp_folder.h"
 #include "util/latin1.h"
 
 namespace {
@@ -49,13 +51,19 @@ TEST(MaksamattomanRivi, ColumnsCutsAndWideAmounts) {
   }
 }
 
-TEST(MaksamattomatYhteensa, CountAndSumsInTheirColumns) {
-  cMaksamattomat lista;
-  lista.velalliset.resize(2);
-  lista.maksut = 6000;
-  lista.maksettu = 1000;
-  EXPECT_EQ(maksamattomien_yhteensa(lista),
-            "Yhteensä 2 maksamatonta                  "_l1 "      60.00      10.00      50.00");
+TEST(MaksamattomatYhteensa, CountAndSumsOfThoseWhoOweInTheirColumns) {
+  TempFolder kansio;
+  const std::string tiedosto = kansio.path("j.dat");
+  ASSERT_TRUE(TempFolder::write_file(tiedosto,
+                                     "Kerho\n10\n"
+                                     "1|Aho Into|||||||||30.00|||\n"
+                                     "2|Susi Sanna|||||||||30.00|10.00||\n"
+                                     "3|Karhu Kalle|||||||||20.00|20.00||\n"
+                                     "4|Ilves Iida|||||||||9999.99|||\n"));
+  cVorna vorna;
+  ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(tiedosto), "");
+  EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(vorna.jasenet())),
+            "Yhteensä 3 maksamatonta                  "_l1 "   10059.99      10.00   10049.99");
 }
 
 TEST(MaksamattomatCsv, HeaderAndRowsAsTheExportWritesThem) {
