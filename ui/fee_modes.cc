@@ -107,11 +107,11 @@ int luettele_maksamattomat(int argc, char* argv[]) {
                         lista.koko(),
                         [&](std::size_t i, std::string& pala) {
                           ennakoi(lista, i);
-                          thread_local std::string rivi;
-                          rivi.clear();
-                          lisaa_maksamattoman_rivi(rivi, lista[i]);
-                          rivi += '\n';
-                          tuloste.muunna(rivi, pala);
+                          thread_local std::string teksti;
+                          teksti.clear();
+                          lisaa_maksamattoman_rivi(teksti, lista[i]);
+                          teksti += '\n';
+                          tuloste.muunna(teksti, pala);
                         },
                         [&](const std::string& pala) { return tuloste.kirjoita_muunnettu(pala); }) &&
                     tuloste.kirjoita(maksamattomien_yhteensa(lista) + "\n") && tuloste.laheta_puskuri();
