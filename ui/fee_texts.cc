@@ -69,6 +69,15 @@ void oikealle(std::string& ulos, const char* alku, const char* loppu, std::size_
   ulos.append(alku, n);
 }
 
+// Appends an amount right-aligned in 11 columns, with a space before it
+// when it needs them all or more, so that no two amounts run together.
+void rahasarake(std::string& ulos, std::int64_t senttia) {
+  char summa[RAHASUMMAN_MERKIT];
+  const char* const loppu = rahasumma_merkeiksi(summa, senttia);
+  if (loppu - summa >= 11) ulos += ' ';
+  oikealle(ulos, summa, loppu, 11);
+}
+
 }  // namespace
 
 void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& v) {
@@ -82,17 +91,17 @@ void lisaa_maksamattoman_rivi(std::string& ulos, const cVelallinen& v) {
   char viite[32];
   const char* const viitteen_loppu = jasenen_viite_ryhmiin(viite, v.tunnus);
   oikealle(ulos, viite, std::min<const char*>(viitteen_loppu, viite + 12), 12);
-  for (const std::int64_t senttia : {v.maksu, v.maksettu, v.maksu - v.maksettu}) {
-    char summa[RAHASUMMAN_MERKIT];
-    oikealle(ulos, summa, rahasumma_merkeiksi(summa, senttia), 11);
-  }
+  for (const std::int64_t senttia : {v.maksu, v.maksettu, v.maksu - v.maksettu})
+    rahasarake(ulos, senttia);
 }
 
 std::string maksamattomien_yhteensa(const cMaksamattomat& lista) {
-  return tasattu("Yhteensä "_l1 + std::to_string(lista.koko()) + " maksamatonta", 41, false) +
-         tasattu(summa_tekstina(lista.maksut()), 11, true) +
-         tasattu(summa_tekstina(lista.maksettu()), 11, true) +
-         tasattu(summa_tekstina(lista.maksut() - lista.maksettu()), 11, true);
+  std::string ulos =
+      tasattu("Yhteensä "_l1 + std::to_string(lista.koko()) + " maksamatonta", 41, false);
+  for (const std::int64_t senttia :
+       {lista.maksut(), lista.maksettu(), lista.maksut() - lista.maksettu()})
+    rahasarake(ulos, senttia);
+  return ulos;
 }
 
 std::string maksamattomien_csv_otsikko() {

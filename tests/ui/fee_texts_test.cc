@@ -43,8 +43,11 @@ TEST(MaksamattomanRivi, ColumnsCutsAndWideAmounts) {
        "                             " "            " "      30.00" "      -2.50" "      32.50"},
       {"a reference of more than 12 characters is cut at 12", "X", 2147483647, 100, 0,
        "X                            " "2 14748 4647" "       1.00" "       0.00" "       1.00"},
-      {"amounts wider than their column are not cut", "Y", 99999, 123456789012, 0,
-       "Y                            " "    10 09990" "1234567890.12" "       0.00" "1234567890.12"},
+      {"amounts wider than their column are not cut and keep a space before", "Y", 99999,
+       123456789012, 0,
+       "Y                            " "    10 09990" " 1234567890.12" "       0.00" " 1234567890.12"},
+      {"an amount of exactly 11 characters keeps a space before", "Z", 1, 1000000000, 0,
+       "Z                            " "       10016" " 10000000.00" "       0.00" " 10000000.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Rivi({0, c.tunnus, c.maksu, c.maksettu, c.nimi}), c.expected) << c.what;
@@ -64,6 +67,15 @@ TEST(MaksamattomatYhteensa, CountAndSumsOfThoseWhoOweInTheirColumns) {
   ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(tiedosto), "");
   EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(vorna.jasenet())),
             "Yhteensä 3 maksamatonta                  "_l1 "   10059.99      10.00   10049.99");
+  // Sums wider than their columns are neither cut nor run together.
+  ASSERT_TRUE(TempFolder::write_file(tiedosto,
+                                     "Kerho\n10\n"
+                                     "1|Aho Into|||||||||60000000.00|||\n"
+                                     "2|Susi Sanna|||||||||60000000.00|10.00||\n"));
+  cVorna isot;
+  ASSERT_EQ(isot.tiedosto().lue_tiedostosta(tiedosto), "");
+  EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(isot.jasenet())),
+            "Yhteensä 2 maksamatonta                  "_l1 " 120000000.00      10.00 119999990.00");
 }
 
 TEST(MaksamattomatCsv, HeaderAndRowsAsTheExportWritesThem) {
