@@ -1,6 +1,8 @@
 // Fuzz target for reading a journal: the input is written to a scratch
 // file and read through. Every record the reader gives must be a whole
-// record line of the input, the summary must count the same records, and
+// record line of the input, reading in batches (in chunks and windows as
+// small as a line or a byte) must give the same records, drops and good
+// length, the summary must count the same records, and
 // a journal that names a register goes on after resume() with every record
 // it had plus the new one. Any crash, sanitizer report or mismatch is a
 // finding.
@@ -54,20 +56,43 @@ struct Read {
   std::vector<std::string> lines;  // the records' lines as written
   std::optional<journal::Identity> identity;
   journal::Drops drops;
+  std::uint64_t good_length = 0;
 };
 
-Read read_all() {
+// The input read record by record, or in batches read with options.
+Read read_all(const journal::BatchOptions* options = nullptr) {
   journal::Reader reader(path);
   Read out;
   out.identity = reader.identity();
   journal::Record r;
-  while (reader.next(r)) {
+  const auto take = [&] {
     if (r.kind == journal::Kind::kIdentity) std::abort();
     out.lines.push_back(journal::record::encode(r.kind, r.time, payload_of(r)));
+  };
+  if (options) {
+    journal::Batch b;
+    while (reader.next_batch(b, *options)) {
+      if (b.entries.empty()) std::abort();
+      for (const journal::Batch::Entry& e : b.entries) {
+        r.kind = e.kind;
+        r.id = e.id;
+        r.time = e.time;
+        r.text.assign(b.text(e));
+        take();
+      }
+    }
+  } else {
+    while (reader.next(r)) take();
   }
   out.drops = reader.drops();
+  out.good_length = reader.good_length();
   if (reader.error() != 0 && (!out.lines.empty() || out.identity)) std::abort();
   return out;
+}
+
+bool same_drops(const journal::Drops& a, const journal::Drops& b) {
+  return a.torn_tail == b.torn_tail && a.bad_checksum == b.bad_checksum && a.bad_kind == b.bad_kind &&
+         a.too_large == b.too_large && a.bad_frame == b.bad_frame && a.other_register == b.other_register;
 }
 
 }  // namespace
@@ -84,6 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t at = input.find(line, from);
     if (at == std::string_view::npos) std::abort();
     from = at + line.size();
+  }
+  const journal::BatchOptions ways[] = {
+      {nullptr, std::size_t{4} << 20, 1, 16},
+      {nullptr, 64, 1, 3},
+      {nullptr, 1, 1, 2},
+  };
+  for (const journal::BatchOptions& way : ways) {
+    const Read batches = read_all(&way);
+    if (batches.lines != first.lines || !same_drops(batches.drops, first.drops) ||
+        batches.good_length != first.good_length) {
+      std::abort();
+    }
   }
   const journal::Summary s = journal::summarize(path);
   if (s.changes() != static_cast<int>(first.lines.size()) || s.drops.total() != first.drops.total()) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/member.h"
@@ -70,6 +71,16 @@ class cJasenet {
   // lisaa for a member already made: the table takes jasen over, unless it
   // cannot be added (the message), when it stays the caller's.
   std::string lisaa_oma(cJasen* jasen);
+  // Appends a member made of each record line [alku, loppu) in turn (cut
+  // in place; *loppu is overwritten with a NUL), as lisaa_oma of each
+  // would, the capacity growing as it would; the members are made on up to
+  // saikeita threads (0: as many as the lines are worth) straight into
+  // their places. The id counter is left alone: suurin gets the
+  // largest id added (INT_MIN when none). Messages: those of kasvata, and
+  // kMuistiLoppuiViesti, when the members of the lines before the first
+  // one that could not be made were added and no others.
+  std::string lisaa_riveilta(const std::vector<std::pair<char*, char*>>& rivit, int& suurin,
+                             int saikeita = 0);
   // Gives member i the field values of jasen. "Laiton indeksi!" for an
   // invalid i, "Alkiota ei ole rekisteröity!" when the identity numbers
   // differ; equal values change nothing (muutettu included).

@@ -347,6 +347,11 @@ class cRekisteritiedosto {
   int paivakirjan_virhe_ = 0;
   // The journal's identity of the register as last loaded or saved.
   journal::Identity paivakirjan_tunniste() const;
+  // The journal's records as tutki_paivakirja read them, for the replay that
+  // follows (luettu_ false when they were too many to keep).
+  std::vector<journal::Batch> luetut_;
+  std::uint64_t luettu_pituus_ = 0;
+  bool luettu_ = false;
   // Appends through f to the journal, created first when not open; "" or
   // the message.
   std::string kirjaa(const std::function<int(journal::Writer&)>& f);

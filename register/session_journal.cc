@@ -4,68 +4,35 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
+#include <functional>
 #include <memory>
-#include <new>
-#include <system_error>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "register/journal_text.h"
-#include "register/line_reader.h"
-#include "register/member_parser.h"
 #include "register/register_session.h"
 #include "storage/safe_file.h"
 #include "util/error_texts.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 
 namespace {
 
 constexpr const char* PAIVAKIRJAN_TARKENNE = ".journal";
-// Added members replayed together at most.
-constexpr std::size_t kLohkossa = 32768;
+// The most bytes of records the question's reading keeps for the replay.
+constexpr std::size_t kPidettavaPaivakirja = std::size_t{64} << 20;
 
-// Added members' record lines being made into members on another thread
-// (on the caller's when no thread can be started).
-class cLohkonTeko {
- public:
-  // Starts making the lines of teksti, each ending at an offset of loput
-  // (a '\0' after each), into members.
-  cLohkonTeko(std::string teksti, const std::vector<std::size_t>& loput) : teksti_(std::move(teksti)) {
-    rivit_.reserve(loput.size());
-    std::size_t alku = 0;
-    for (std::size_t loppu : loput) {
-      rivit_.push_back({teksti_.data() + alku, teksti_.data() + loppu});
-      alku = loppu + 1;
-    }
-    const auto tee = [this] { return register_io::parse_members(rivit_); };
-    try {
-      tulos_ = std::async(std::launch::async, tee);
-    } catch (const std::system_error&) {
-      tulos_ = std::async(std::launch::deferred, tee);
-    }
-  }
-  // Waits for the members that were not taken and deletes them.
-  ~cLohkonTeko() {
-    if (!tulos_.valid()) return;
-    try {
-      for (cJasen* jasen : tulos_.get().members) delete jasen;
-    } catch (const std::bad_alloc&) {
-      // Nothing was made.
-    }
-  }
-  cLohkonTeko(const cLohkonTeko&) = delete;
-  cLohkonTeko& operator=(const cLohkonTeko&) = delete;
-
-  // The members made (once), when they are ready; the caller owns them.
-  register_io::ParsedMembers tulos() { return tulos_.get(); }
-
- private:
-  std::string teksti_;
-  std::vector<register_io::LineReader::Span> rivit_;
-  std::future<register_io::ParsedMembers> tulos_;
-};
+// How the journal is read: its chunks on several threads.
+journal::BatchOptions lukutapa() {
+  journal::BatchOptions o;
+  o.runner = [](int n, const std::function<void(int)>& tehtava) {
+    parallel::for_runs(static_cast<std::size_t>(n), n,
+                       [&](int t, std::size_t, std::size_t) { tehtava(t); });
+  };
+  return o;
+}
 
 // Where the members are by id while a journal is replayed, built once at
 // the first change or deletion and kept up as members are added and
@@ -185,12 +152,15 @@ void cRekisteritiedosto::poista_paivakirja() {
 
 cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
   const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
-  const journal::Summary s = journal::summarize(nimi);
+  luetut_.clear();
+  luettu_ = false;
+  const journal::Summary s = journal::summarize(nimi, lukutapa(), &luetut_, kPidettavaPaivakirja);
   if (s.error == ENOENT) return {};
   cPaivakirjanTila tila;
   // A run that cannot save leaves the journal as it is, for a run that can:
   // replayed here the changes could only be lost again.
   if (!vain_luku_.empty()) {
+    luetut_.clear();
     tila.tila = cLoydetty::kOdottaa;
     tila.huom = "Tiedoston " + nimi +
                 " muutokset odottavat ajoa, joka voi tallettaa rekisterin; niitä ei palautettu."_l1;
@@ -208,10 +178,14 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
     syy = journal::drops_text(s.drops);
   } else {
     tila.tila = cLoydetty::kKysy;
+    // Kept for the replay: the journal cannot change while the lock is held.
+    luettu_ = !luetut_.empty();
+    luettu_pituus_ = s.good_length;
     tila.kysymys = journal::question_text(s);
     tila.huom = journal::drops_text(s.drops);
     return tila;
   }
+  luetut_.clear();
   tila.tila = cLoydetty::kSivuun;
   tila.huom = syy + " " + siirra_paivakirja_sivuun();
   return tila;
@@ -222,84 +196,84 @@ std::string cRekisteritiedosto::palauta_paivakirja(
   std::string maksuvirhe;
   const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
   const journal::Identity tunniste = paivakirjan_tunniste();
-  std::uint64_t luettu = 0;
+  const journal::BatchOptions tapa = lukutapa();
+  // What the question's reading kept, or the journal read again a batch at
+  // a time.
+  std::vector<journal::Batch> erat = std::move(luetut_);
+  std::uint64_t luettu = luettu_pituus_;
+  const bool valmiina = luettu_;
+  luetut_.clear();
+  luettu_ = false;
   {
-    journal::Reader lukija(nimi);
-    if (lukija.error() != 0 || !lukija.belongs_to(tunniste))
-      return "Tiedostoa "_l1 + nimi + " ei voi lukea (" +
-             virheen_syy(lukija.error() ? lukija.error() : ESTALE, cToimi::kLuku) + ").";
-    // Runs of added members are made into members a block at a time, on
-    // several threads as a load makes them, while the next block is read.
-    std::string lohko;
-    std::vector<std::size_t> loput;
-    cTunnushakemisto hakemisto;
-    std::unique_ptr<cLohkonTeko> kesken;
-    // The block being made, when there is one, added to the table.
-    auto lisaa_tehty = [&]() -> std::string {
-      if (!kesken) return "";
-      register_io::ParsedMembers tehdyt = kesken->tulos();
-      kesken.reset();
-      const int ennen = jasenet_.anna_lkm();
-      std::string virhe;
-      for (cJasen* jasen : tehdyt.members) {
-        if (virhe.empty()) virhe = jasenet_.lisaa_oma(jasen);
-        if (!virhe.empty()) delete jasen;
-      }
-      cJasen::huomioi_tunnus(tehdyt.largest_id);
-      hakemisto.lisatty(jasenet_, ennen);
-      if (tehdyt.out_of_memory && virhe.empty()) virhe = "Ei saada tilaa uudelle alkiolle muistista!"_l1;
-      return virhe;
-    };
-    // The lines gathered so far start to be made into members, after the
-    // block before them is added.
-    auto aloita_lohko = [&]() -> std::string {
-      std::string virhe = lisaa_tehty();
-      if (!virhe.empty() || loput.empty()) return virhe;
-      kesken = std::make_unique<cLohkonTeko>(std::move(lohko), loput);
-      lohko.clear();
-      loput.clear();
-      return "";
-    };
-    // Every added member read so far in the table.
-    auto lisaa_kaikki = [&]() -> std::string {
-      std::string virhe = aloita_lohko();
-      if (virhe.empty()) virhe = lisaa_tehty();
-      return virhe;
-    };
-    journal::Record r;
-    while (lukija.next(r)) {
-      std::string virhe;
-      if (r.kind == journal::Kind::kAdded) {
-        lohko += r.text;
-        loput.push_back(lohko.size());
-        lohko += '\0';
-        if (loput.size() >= kLohkossa) virhe = aloita_lohko();
-        if (!virhe.empty()) return virhe;
-        continue;
-      }
-      virhe = lisaa_kaikki();
-      if (!virhe.empty()) return virhe;
-      cJasen jasen;
-      if (r.kind == journal::Kind::kChanged) {
-        std::string rivi = r.text;
-        jasen.aseta_rivista(rivi);
-        const int i = hakemisto.indeksi(jasenet_, r.id);
-        if (i >= 0) virhe = jasenet_.korvaa(i, jasen);
-      } else if (r.kind == journal::Kind::kDeleted) {
-        const int i = hakemisto.indeksi(jasenet_, r.id);
-        if (i >= 0) {
-          hakemisto.poistetaan(r.id);
-          jasenet_.poista(i);
-        }
-      } else if (r.kind == journal::Kind::kFee && maksu) {
-        const std::string syy = maksu(r.text);
-        if (maksuvirhe.empty()) maksuvirhe = syy;
-      }
-      if (!virhe.empty()) return virhe;
+    std::unique_ptr<journal::Reader> lukija;
+    if (!valmiina) {
+      lukija = std::make_unique<journal::Reader>(nimi);
+      if (lukija->error() != 0 || !lukija->belongs_to(tunniste))
+        return "Tiedostoa "_l1 + nimi + " ei voi lukea (" +
+               virheen_syy(lukija->error() ? lukija->error() : ESTALE, cToimi::kLuku) + ").";
+      erat.assign(1, journal::Batch{});
     }
-    const std::string virhe = lisaa_kaikki();
+    // Runs of added members are made into members together, on several
+    // threads straight into the table; changes and deletions find their
+    // member through an id index.
+    std::vector<std::pair<char*, char*>> rivit;
+    cTunnushakemisto hakemisto;
+    auto lisaa_rivit = [&]() -> std::string {
+      if (rivit.empty()) return "";
+      const int ennen = jasenet_.anna_lkm();
+      int suurin = 0;
+      const std::string virhe = jasenet_.lisaa_riveilta(rivit, suurin);
+      cJasen::huomioi_tunnus(suurin);
+      hakemisto.lisatty(jasenet_, ennen);
+      rivit.clear();
+      return virhe;
+    };
+    std::size_t seuraava = 0;
+    for (;;) {
+      journal::Batch* era = nullptr;
+      if (valmiina) {
+        if (seuraava == erat.size()) break;
+        era = &erat[seuraava++];
+      } else {
+        if (!lukija->next_batch(erat[0], tapa)) break;
+        era = &erat[0];
+      }
+      for (const journal::Batch::Entry& e : era->entries) {
+        char* teksti = era->bytes.data() + e.text;
+        if (e.kind == journal::Kind::kAdded) {
+          rivit.emplace_back(teksti, teksti + e.length);
+          continue;
+        }
+        std::string virhe = lisaa_rivit();
+        if (!virhe.empty()) return virhe;
+        if (e.kind == journal::Kind::kChanged) {
+          cJasen jasen;
+          std::string rivi(teksti, e.length);
+          jasen.aseta_rivista(rivi);
+          const int i = hakemisto.indeksi(jasenet_, e.id);
+          if (i >= 0) virhe = jasenet_.korvaa(i, jasen);
+        } else if (e.kind == journal::Kind::kDeleted) {
+          const int i = hakemisto.indeksi(jasenet_, e.id);
+          if (i >= 0) {
+            hakemisto.poistetaan(e.id);
+            jasenet_.poista(i);
+          }
+        } else if (e.kind == journal::Kind::kFee && maksu) {
+          const std::string syy = maksu(std::string(teksti, e.length));
+          if (maksuvirhe.empty()) maksuvirhe = syy;
+        }
+        if (!virhe.empty()) return virhe;
+      }
+      // A batch read here is replaced by the next one: its lines are made
+      // into members first.
+      if (!valmiina) {
+        const std::string virhe = lisaa_rivit();
+        if (!virhe.empty()) return virhe;
+      }
+    }
+    const std::string virhe = lisaa_rivit();
     if (!virhe.empty()) return virhe;
-    luettu = lukija.good_length();
+    if (lukija) luettu = lukija->good_length();
   }
   jasenet_.aseta_muutettu(true);
   // The replayed changes stay journalled until the save.
@@ -313,6 +287,8 @@ std::string cRekisteritiedosto::palauta_paivakirja(
 std::string cRekisteritiedosto::siirra_paivakirja_sivuun() {
   const std::string nimi = (kohde_.empty() ? tiedoston_nimi_ : kohde_) + PAIVAKIRJAN_TARKENNE;
   std::string sivuun;
+  luetut_.clear();
+  luettu_ = false;
   const int e = journal::keep_aside(nimi, sivuun);
   if (e != 0)
     return "Tiedostoa "_l1 + nimi + " ei voitu siirtää sivuun ("_l1 +

@@ -27,9 +27,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/safe_file.h"
 
@@ -128,8 +130,38 @@ struct Drops {
   }
 };
 
+// Change records read together (Reader::next_batch), their texts kept in
+// one buffer.
+struct Batch {
+  struct Entry {
+    Kind kind = Kind::kAdded;
+    int id = 0;             // kChanged, kDeleted
+    std::int64_t time = 0;  // seconds since the epoch
+    std::size_t text = 0;   // Record::text is bytes[text, text + length)
+    std::size_t length = 0;
+  };
+  // Holds every entry's text, each followed by one byte (a line end or a
+  // NUL) that the batch's user may overwrite, for example with a NUL.
+  std::string bytes;
+  std::vector<Entry> entries;
+  std::string_view text(const Entry& e) const { return std::string_view(bytes).substr(e.text, e.length); }
+};
+
+// How a reader reads its batches. The records are found in parallel chunks
+// when runner is given: runner(n, job) calls job(0) .. job(n - 1), in any
+// order and on any threads, and returns once all of them have returned
+// (the jobs are independent; none throws). Without runner, one after the
+// other on the calling thread.
+struct BatchOptions {
+  std::function<void(int, const std::function<void(int)>&)> runner;
+  std::size_t window = std::size_t{4} << 20;  // bytes of the file read at a time
+  std::size_t min_chunk = std::size_t{64} << 10;  // the fewest bytes a chunk gets
+  int max_chunks = 8;
+};
+
 // Reads a journal's whole records whose checksums hold, in order, with
-// memory bounded by the longest record whatever the file's size.
+// memory bounded by the longest record whatever the file's size (by the
+// window, for next_batch).
 class Reader {
  public:
   // Opens name, a regular file (never through a symbolic link, never a FIFO
@@ -152,6 +184,12 @@ class Reader {
   bool belongs_to(const Identity& identity) const { return identity_ && *identity_ == identity; }
   // The next change record (never an identity record); false at the end.
   bool next(Record& record);
+  // The next change records into batch (its old contents replaced): those
+  // next() would give, as many as about a window of the file holds, and at
+  // least one; false, with batch empty, at the end. Drops and good_length()
+  // are those next() would have at the same record. next() and next_batch
+  // may be mixed.
+  bool next_batch(Batch& batch, const BatchOptions& options = {});
   // The records dropped so far.
   const Drops& drops() const { return drops_; }
   // The offset just after the last record next() gave (or the identity
@@ -170,6 +208,12 @@ class Reader {
   // The offset just after the next line end at or after pos; none at the
   // end of the file.
   std::optional<std::uint64_t> after_line_end(std::uint64_t pos);
+  // Reads the file's bytes from pos_ on into batch.bytes, up to the last
+  // line end within a window, and takes the whole records from the start
+  // of them, in chunks; stops at the first place where a record is not
+  // simply a good change record, leaving pos_ there. False when it could
+  // not be done at all (nothing was taken).
+  bool take_window(Batch& batch, const BatchOptions& options);
 
   int fd_ = -1;
   int error_ = 0;
@@ -183,6 +227,7 @@ class Reader {
   bool foreign_ = false;           // another register's identity record was met
   bool ended_ = false;             // the end of the records was met
   bool started_ = false;           // the first record was read
+  bool one_by_one_ = false;        // next_batch reads with next() from here on
   Drops drops_;
 };
 
@@ -193,10 +238,16 @@ struct Summary {
   int added = 0, changed = 0, deleted = 0, fees = 0;
   std::int64_t last_time = 0;  // the time of the last change record (0 when none)
   Drops drops;
+  std::uint64_t good_length = 0;  // Reader::good_length() at the end
   int changes() const { return added + changed + deleted + fees; }
 };
 // Reads the journal name through.
 Summary summarize(const std::string& name);
+// summarize with next_batch and options; when kept is given, the batches
+// read are moved to it as long as their bytes stay within keep_limit in
+// all (kept is cleared, and left empty, when they do not).
+Summary summarize(const std::string& name, const BatchOptions& options,
+                  std::vector<Batch>* kept = nullptr, std::size_t keep_limit = 0);
 
 
 // Renames the journal name to name + ".YYYYMMDD-HHMMSS" (the local time now;

@@ -157,24 +157,4 @@ bool Reader::next(Record& record) {
   return true;
 }
 
-Summary summarize(const std::string& name) {
-  Reader reader(name);
-  Summary s;
-  s.error = reader.error();
-  s.identity = reader.identity();
-  Record r;
-  while (reader.next(r)) {
-    switch (r.kind) {
-      case Kind::kAdded: ++s.added; break;
-      case Kind::kChanged: ++s.changed; break;
-      case Kind::kDeleted: ++s.deleted; break;
-      case Kind::kFee: ++s.fees; break;
-      case Kind::kIdentity: break;
-    }
-    s.last_time = r.time;
-  }
-  s.drops = reader.drops();
-  return s;
-}
-
 }  // namespace journal

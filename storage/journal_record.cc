@@ -43,8 +43,9 @@ bool take(std::string_view& s, char c) {
   return true;
 }
 
-// The payload's fields into out for its kind; false when they do not fit.
-bool read_payload(std::string_view p, Record& out) {
+// The payload's fields into out for its kind, its text (kAdded, kChanged,
+// kFee) into text; false when they do not fit.
+bool read_payload(std::string_view p, Record& out, std::string_view& text) {
   switch (out.kind) {
     case Kind::kIdentity: {
       int format = 0;
@@ -55,11 +56,11 @@ bool read_payload(std::string_view p, Record& out) {
     }
     case Kind::kAdded:
     case Kind::kFee:
-      out.text.assign(p);
+      text = p;
       return true;
     case Kind::kChanged:
       if (!take_number(p, 10, out.id) || !take(p, ' ')) return false;
-      out.text.assign(p);
+      text = p;
       return true;
     case Kind::kDeleted:
       return take_number(p, 10, out.id) && p.empty();
@@ -105,7 +106,7 @@ std::string encode(Kind kind, std::int64_t time, std::string_view payload) {
   return line;
 }
 
-Parsed parse(std::string_view bytes, bool at_eof, Record& out) {
+Parsed parse(std::string_view bytes, bool at_eof, Record& out, bool copy_text) {
   // Whatever cannot be read is a torn last record when no line end follows
   // before the end of the file, damage otherwise.
   const auto bad = [&]() -> Parsed {
@@ -154,8 +155,10 @@ Parsed parse(std::string_view bytes, bool at_eof, Record& out) {
       break;
     }
   }
-  if (!known || !read_payload(bytes.substr(header, length), out)) return {Status::kBadKind, end};
-  return {Status::kOk, end};
+  std::string_view text = bytes.substr(header, 0);
+  if (!known || !read_payload(bytes.substr(header, length), out, text)) return {Status::kBadKind, end};
+  if (copy_text) out.text.assign(text);
+  return {Status::kOk, end, static_cast<std::size_t>(text.data() - bytes.data()), text.size()};
 }
 
 }  // namespace journal::record

@@ -34,9 +34,15 @@ struct Parsed {
   // The offset just after the line end the header's length gives, when the
   // header could be read (0 otherwise).
   std::size_t end = 0;
+  // For kOk: where the record's text (Record::text) starts in bytes, and
+  // its length.
+  std::size_t text = 0;
+  std::size_t text_length = 0;
 };
 // Reads the record at the start of bytes into out. at_eof tells that bytes
 // run to the end of the file (otherwise it holds at least kMaxLine bytes).
-Parsed parse(std::string_view bytes, bool at_eof, Record& out);
+// Without copy_text, out.text is left empty (the Parsed tells where it is).
+// A kOk result depends only on bytes[0, end): a longer view gives the same.
+Parsed parse(std::string_view bytes, bool at_eof, Record& out, bool copy_text = true);
 
 }  // namespace journal::record

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/member.h"
 #include "register/club.h"
+#include "storage/journal.h"
+#include "storage/journal_record.h"
 #include "tests/common/temp_folder.h"
 #include "util/latin1.h"
 
@@ -183,11 +186,87 @@ TEST_F(Paivakirja, ChangesAndDeletionsFindTheirMemberAfterEarlierDeletions) {
     odotettu = rivit(v);
   }
   ASSERT_EQ(odotettu.size(), 2u);
+  // With the records the question read, and with the replay reading the
+  // journal itself.
+  for (const bool kysytaan : {true, false}) {
+    SCOPED_TRACE(kysytaan);
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
+    if (kysytaan) {
+      ASSERT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kKysy);
+    }
+    ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+    EXPECT_EQ(rivit(v), odotettu);
+  }
+}
+
+// A journal large enough to be read in chunks and made into members on
+// several threads: runs of added members with deletions and changes
+// between them, and a damaged record among the added ones (dropped and
+// told). The replay gives the table the records describe, in order, and
+// the next member gets an id past every one replayed.
+TEST_F(Paivakirja, ALargeJournalIsReplayedInOrder) {
+  constexpr int kLisattyja = 30000;
+  struct stat st;
+  ASSERT_EQ(::stat(rekisteri_.c_str(), &st), 0);
+  std::string tavut = journal::record::encode(journal::Kind::kIdentity, 1,
+                                              journal::record::identity_payload(journal::identity_of(st)));
+  // The member lines by id, in table order.
+  std::vector<std::pair<int, std::string>> odotettu;
+  {
+    cVorna v;
+    ASSERT_EQ(v.tiedosto().avaa(rekisteri_, false).tila, cAvaus::kLadattu);
+    for (int i = 0; i < v.jasenet().anna_lkm(); ++i)
+      odotettu.emplace_back(v.jasenet().anna(i).tunnus_nro.arvo(), v.jasenet().anna(i).jonoksi());
+  }
+  const auto rivi = [](int tunnus, const std::string& osoite) {
+    std::string nimi;
+    for (int n = tunnus; n > 0; n /= 26) nimi += static_cast<char>('a' + n % 26);
+    nimi[0] = static_cast<char>(nimi[0] - 'a' + 'A');
+    return std::to_string(tunnus) + "|Jasen " + nimi + "||" + osoite + "||||||||||";
+  };
+  const auto poista = [&](int tunnus) {
+    tavut += journal::record::encode(journal::Kind::kDeleted, 3, std::to_string(tunnus));
+    std::erase_if(odotettu, [&](const auto& j) { return j.first == tunnus; });
+  };
+  const auto korjaa = [&](int tunnus) {
+    const std::string uusi = rivi(tunnus, "Uusitie 1");
+    tavut += journal::record::encode(journal::Kind::kChanged, 4, std::to_string(tunnus) + " " + uusi);
+    for (auto& j : odotettu)
+      if (j.first == tunnus) j.second = uusi;
+  };
+  std::size_t vahingoitettava = 0;
+  for (int tunnus = 3; tunnus < 3 + kLisattyja; ++tunnus) {
+    const std::string tietue = journal::record::encode(journal::Kind::kAdded, 2, rivi(tunnus, ""));
+    if (tunnus == 3 + kLisattyja / 2) {
+      vahingoitettava = tavut.size() + tietue.size() - 3;  // in the line: the record is dropped
+    } else {
+      odotettu.emplace_back(tunnus, rivi(tunnus, ""));
+    }
+    tavut += tietue;
+    if (tunnus % 10000 == 0) {
+      poista(1);
+      poista(tunnus - 5000);
+      korjaa(tunnus - 1);
+      korjaa(2);
+    }
+  }
+  tavut[vahingoitettava] ^= 0x01;
+  ASSERT_TRUE(TempFolder::write_file(paivakirja_, tavut));
+
   cVorna v;
   ASSERT_EQ(v.tiedosto().avaa(rekisteri_, true).tila, cAvaus::kLadattu);
-  ASSERT_EQ(v.tiedosto().tutki_paivakirja().tila, cRekisteritiedosto::cLoydetty::kKysy);
+  const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
+  ASSERT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kKysy);
+  EXPECT_EQ(t.huom, "Hylättiin 1 merkintä (1 väärä tarkistussumma)."_l1);
   ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
-  EXPECT_EQ(rivit(v), odotettu);
+  std::vector<std::string> odotetut_rivit;
+  for (const auto& j : odotettu) odotetut_rivit.push_back(j.second);
+  ASSERT_EQ(v.jasenet().anna_lkm(), static_cast<int>(odotettu.size()));
+  EXPECT_EQ(rivit(v), odotetut_rivit);
+  cJasen uusi;
+  uusi.rekisteroi();
+  EXPECT_EQ(uusi.tunnus_nro.arvo(), 3 + kLisattyja);
 }
 
 // A session that may only read leaves the journal as it is, neither replayed

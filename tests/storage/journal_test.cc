@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/temp_folder.h"
 #include "storage/file_errors.h"
+#include "storage/journal_record.h"
 #include "util/latin1.h"
 
 namespace {
@@ -261,6 +263,134 @@ TEST_F(JournalTest, HugeLengthsAndHugeFilesAreSkippedWithoutTheirMemory) {
   EXPECT_EQ(drops.bad_frame, 1);
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024);  // KiB
+}
+
+// What a reader gives for the journal name, record by record or in
+// batches: every record with its time, the drops, the good length.
+struct ReadBack {
+  std::vector<Expected> records;
+  std::vector<std::int64_t> times;
+  std::vector<int> drops;
+  std::uint64_t good_length = 0;
+  bool operator==(const ReadBack&) const = default;
+};
+void PrintTo(const ReadBack& r, std::ostream* os) {
+  *os << r.records.size() << " records, drops";
+  for (int d : r.drops) *os << ' ' << d;
+  *os << ", good length " << r.good_length;
+}
+ReadBack read_back(const std::string& name, const journal::BatchOptions* batches) {
+  Reader reader(name);
+  ReadBack out;
+  const auto take = [&](Kind kind, int id, std::string_view text, std::int64_t time) {
+    out.records.push_back({kind, id, std::string(text)});
+    out.times.push_back(time);
+  };
+  if (batches) {
+    journal::Batch b;
+    while (reader.next_batch(b, *batches)) {
+      EXPECT_FALSE(b.entries.empty());
+      for (const journal::Batch::Entry& e : b.entries) take(e.kind, e.id, b.text(e), e.time);
+    }
+  } else {
+    Record r;
+    while (reader.next(r)) take(r.kind, r.id, r.text, r.time);
+  }
+  const journal::Drops& d = reader.drops();
+  out.drops = {d.torn_tail, d.bad_checksum, d.bad_kind, d.too_large, d.bad_frame, d.other_register};
+  out.good_length = reader.good_length();
+  return out;
+}
+
+// Runs each job on a thread of its own.
+void on_threads(int n, const std::function<void(int)>& job) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < n; ++t) threads.emplace_back(job, t);
+  for (std::thread& th : threads) th.join();
+}
+
+// Read in batches, in chunks as small as a line or a window as small as a
+// byte, on threads or not, every journal gives exactly what the record by
+// record reader gives: cut at every byte, a byte flipped at every place
+// (so right at every chunk's and window's border), another register's
+// records after its identity, a record whose text holds a line end.
+TEST_F(JournalTest, BatchesGiveWhatTheRecordByRecordReaderGives) {
+  Writer w;
+  ASSERT_EQ(w.create(name_, kRegister, {}), 0);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(write_changes(w, kChanges));
+  w.close();
+  const std::string good = TempFolder::read_file(name_);
+  const std::string identity = good.substr(0, good.find('\n') + 1);
+  const std::string other = journal::record::encode(Kind::kIdentity, 1, journal::record::identity_payload(kOtherRegister));
+  const std::string two_lines = journal::record::encode(Kind::kFee, 5, "1 2026\n50.00");
+  const std::size_t middle = good.find('\n', good.size() / 2) + 1;
+
+  std::vector<std::string> journals = {
+      good,
+      good.substr(0, middle) + other + good.substr(middle),
+      good.substr(0, middle) + identity + good.substr(middle),
+      good.substr(0, middle) + two_lines + good.substr(middle) + two_lines,
+      good.substr(identity.size()) + good,
+      identity + "0badf00d lisays 1 999999999 x\n" + good.substr(identity.size()),
+  };
+  for (std::size_t cut = 0; cut < good.size(); ++cut) journals.push_back(good.substr(0, cut));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (unsigned char mask : {0x01, 0x20}) {
+      std::string damaged = good;
+      damaged[at] = static_cast<char>(damaged[at] ^ mask);
+      journals.push_back(damaged);
+    }
+  }
+
+  struct Way {
+    const char* what;
+    journal::BatchOptions options;
+    std::size_t every;  // tried on every so many journals
+  };
+  const Way ways[] = {
+      {"as it comes", {}, 1},
+      {"a chunk a line", {nullptr, std::size_t{4} << 20, 1, 64}, 1},
+      {"small windows", {nullptr, 150, 1, 3}, 1},
+      {"one byte windows", {nullptr, 1, 1, 8}, 1},
+      {"on threads", {on_threads, std::size_t{4} << 20, 1, 8}, 7},
+      {"on threads, small windows", {on_threads, 300, 1, 4}, 13},
+  };
+  for (std::size_t i = 0; i < journals.size(); ++i) {
+    ASSERT_TRUE(TempFolder::write_file(name_, journals[i]));
+    const ReadBack expected = read_back(name_, nullptr);
+    // The cases read something, a drop at least.
+    ASSERT_TRUE(!expected.records.empty() || i >= 6) << i;
+    for (const Way& way : ways) {
+      if (i % way.every != 0) continue;
+      EXPECT_EQ(read_back(name_, &way.options), expected) << way.what << ", journal " << i;
+    }
+  }
+  // The whole journal in one piece, lines and all.
+  ASSERT_TRUE(TempFolder::write_file(name_, good));
+  const ReadBack whole = read_back(name_, &ways[1].options);
+  EXPECT_EQ(whole.records.size(), 4 * kChanges.size());
+  EXPECT_EQ(whole.good_length, good.size());
+}
+
+// The summary read in batches counts what the one record by record counts,
+// and keeps the batches while they fit within the limit.
+TEST_F(JournalTest, SummaryKeepsItsBatchesWithinTheLimit) {
+  write_fixture();
+  const journal::BatchOptions small{nullptr, 40, 1, 2};
+  std::vector<journal::Batch> kept;
+  const journal::Summary s = journal::summarize(name_, small, &kept, bytes_.size());
+  EXPECT_EQ((std::vector<int>{s.added, s.changed, s.deleted, s.fees}), (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_EQ(s.good_length, bytes_.size());
+  std::vector<Expected> got;
+  for (const journal::Batch& b : kept)
+    for (const journal::Batch::Entry& e : b.entries) got.push_back({e.kind, e.id, std::string(b.text(e))});
+  EXPECT_GT(kept.size(), 1u);
+  EXPECT_EQ(got, kChanges);
+
+  const journal::Summary without = journal::summarize(name_, small, &kept, 60);
+  EXPECT_TRUE(kept.empty());
+  EXPECT_EQ(without.changes(), 5);
+  EXPECT_EQ(without.last_time, s.last_time);
 }
 
 TEST_F(JournalTest, OnlyARegularFileIsReadWrittenOrRemoved) {
