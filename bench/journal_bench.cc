@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "register/club.h"
 #include "storage/journal.h"
 #include "storage/journal_record.h"
+#include "util/parallel.h"
 
 namespace {
 
@@ -90,10 +92,33 @@ void ReadJournal(benchmark::State& state) {
   ::unlink(path.c_str());
 }
 
+// The same in batches, the chunks of each window checked on threads as the
+// question's reading does it.
+void ReadJournalInBatches(benchmark::State& state) {
+  const std::string path = journal_file(state.range(0));
+  journal::BatchOptions options;
+  options.runner = [](int n, const std::function<void(int)>& job) {
+    parallel::for_runs(static_cast<std::size_t>(n), n, [&](int t, std::size_t, std::size_t) { job(t); });
+  };
+  for (auto _ : state) {
+    journal::Reader reader(path);
+    if (!reader.belongs_to(kIdentity)) state.SkipWithError("identity not read");
+    journal::Batch batch;
+    long n = 0;
+    while (reader.next_batch(batch, options)) n += static_cast<long>(batch.entries.size());
+    if (n != state.range(0) || reader.drops().total() != 0) state.SkipWithError("records lost");
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  ::unlink(path.c_str());
+}
+
 // The run's start after a kill: an empty register opened to edit, its
 // journal of n added members replayed onto the table (K), as the session
 // does it; with the second argument 1 the reading that sums the journal up
-// for the question is timed too.
+// for the question is timed too (the whole recovery: that reading keeps
+// the records the replay then applies, so without it the journal's reading
+// is left out).
 void ReplayJournal(benchmark::State& state) {
   const long n = state.range(0);
   const std::string reg = bench_dir() + "/replay_" + std::to_string(n) + ".dat";
@@ -151,6 +176,7 @@ void LoadRegister(benchmark::State& state) {
 
 BENCHMARK(AppendMember)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadJournal)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadJournalInBatches)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 // Opening a register of n members to edit, as a run does at its start
 // (the folder's check and the lock included): what the replay is set
 // against.
