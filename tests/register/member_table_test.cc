@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "register/club.h"
@@ -26,6 +27,56 @@ TEST(MemberTable, GrowsTwoThreeFourSixNineThirteenFromEmpty) {
   EXPECT_EQ(t.anna_lkm(), 14);
   // Members keep their order and their own copies.
   for (int i = 0; i < 14; ++i) EXPECT_EQ(t.anna(i).kentan_jono(0), std::to_string(i + 1));
+}
+
+// Many record lines added at once, on one thread or several: the same
+// members in the same order, the same capacity and largest id as adding
+// them one by one, onto an empty table, a full one and one of a hinted
+// capacity; the lines are cut in place from their NUL-less ends.
+TEST(MemberTable, LinesAddedAtOnceAreAddedAsOneByOne) {
+  struct Start {
+    const char* what;
+    int max;
+    bool hint;
+    int before;  // members added one by one first
+  };
+  const Start starts[] = {{"empty", 0, false, 0}, {"full", 3, false, 3}, {"hinted", 1 << 20, true, 2}};
+  for (const Start& start : starts) {
+    for (int threads : {1, 4, 0}) {
+      SCOPED_TRACE(std::string(start.what) + " " + std::to_string(threads));
+      cJasenet one_by_one, at_once;
+      for (cJasenet* t : {&one_by_one, &at_once}) {
+        ASSERT_EQ(start.hint ? t->luo_vihjeena(start.max) : t->luo(start.max), "");
+        for (int i = 1; i <= start.before; ++i) ASSERT_EQ(t->lisaa(Member(Line(i, "Aho"))), "");
+      }
+      // Ids out of order, the largest in the middle.
+      std::string text;
+      std::vector<std::size_t> ends;
+      for (int i = 0; i < 40; ++i) {
+        const int id = i == 17 ? 900 : 100 + (i * 7) % 40;
+        const std::string line = Line(id, "Berg " + std::string(1, static_cast<char>('a' + i % 26)));
+        ASSERT_EQ(one_by_one.lisaa(Member(line)), "");
+        text += line + "\n";  // the end each line has in a journal
+        ends.push_back(text.size() - 1);
+      }
+      std::vector<std::pair<char*, char*>> lines;
+      for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++] + 1)
+        lines.emplace_back(text.data() + from, text.data() + ends[i]);
+      int largest = 0;
+      ASSERT_EQ(at_once.lisaa_riveilta(lines, largest, threads), "");
+      EXPECT_EQ(largest, 900);
+      EXPECT_EQ(at_once.anna_max_lkm(), one_by_one.anna_max_lkm());
+      EXPECT_EQ(at_once.onko_muutettu(), 1);
+      ASSERT_EQ(at_once.anna_lkm(), one_by_one.anna_lkm());
+      for (int i = 0; i < one_by_one.anna_lkm(); ++i)
+        EXPECT_EQ(at_once.anna(i).jonoksi(), one_by_one.anna(i).jonoksi()) << i;
+    }
+  }
+  cJasenet t(2);
+  int largest = 0;
+  EXPECT_EQ(t.lisaa_riveilta({}, largest), "");
+  EXPECT_EQ(largest, INT_MIN);
+  EXPECT_EQ(t.onko_muutettu(), 0);
 }
 
 TEST(MemberTable, CapacityOneGrowsToTwoAtSecondAddition) {
