@@ -1,6 +1,7 @@
 // Reading a journal's records a window of the file at a time, the window
 // shared out in chunks that are read independently, and summing a journal
 // up that way.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,11 +61,17 @@ void count(Summary& s, Kind kind, std::int64_t time) {
 }  // namespace
 
 bool Reader::take_window(Batch& batch, const BatchOptions& options) {
-  const std::size_t window = std::max<std::size_t>(options.window, 1);
+  // No more than the file holds from pos_ on (the file does not change
+  // while its lock is held; a read that ends short ends it anyway).
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= pos_) return false;
+  const std::uint64_t left = static_cast<std::uint64_t>(st.st_size) - pos_;
+  const std::size_t window =
+      static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(options.window, 1), left));
   std::string& bytes = batch.bytes;
   bytes.resize(window);
   std::size_t got = 0;
-  bool at_eof = false;
+  bool at_eof = window == left;
   while (got < window) {
     const ssize_t r = ::pread(fd_, bytes.data() + got, window - got, static_cast<off_t>(pos_ + got));
     if (r < 0 && errno == EINTR) continue;
