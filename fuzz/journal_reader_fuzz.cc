@@ -133,13 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     journal::Writer w;
     if (w.resume(path, *first.identity) != 0) std::abort();
     if (w.delete_member(42) != 0) std::abort();
+    if (!w.kept_aside().empty()) ::unlink(w.kept_aside().c_str());
     w.close();
     const Read again = read_all();
     if (again.lines.size() != first.lines.size() + 1) std::abort();
     for (std::size_t i = 0; i < first.lines.size(); ++i) {
       if (again.lines[i] != first.lines[i]) std::abort();
     }
-    if (again.drops.torn_tail != 0 || again.drops.other_register != 0) std::abort();
+    // What was dropped stays behind: nothing goes on after damage.
+    if (again.drops.total() != 0) std::abort();
   }
   ::unlink(path);
   return 0;

@@ -352,6 +352,8 @@ class cRekisteritiedosto {
   std::vector<journal::Batch> luetut_;
   std::uint64_t luettu_pituus_ = 0;
   bool luettu_ = false;
+  // The question's reading dropped records other than a torn tail.
+  bool luettu_vioittunut_ = false;
   // Appends through f to the journal, created first when not open; "" or
   // the message.
   std::string kirjaa(const std::function<int(journal::Writer&)>& f);

@@ -181,6 +181,7 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
     // Kept for the replay: the journal cannot change while the lock is held.
     luettu_ = !luetut_.empty();
     luettu_pituus_ = s.good_length;
+    luettu_vioittunut_ = s.drops.total() > s.drops.torn_tail;
     tila.kysymys = journal::question_text(s);
     tila.huom = journal::drops_text(s.drops);
     return tila;
@@ -201,6 +202,7 @@ std::string cRekisteritiedosto::palauta_paivakirja(
   // a time.
   std::vector<journal::Batch> erat = std::move(luetut_);
   std::uint64_t luettu = luettu_pituus_;
+  bool vioittunut = luettu_vioittunut_;
   const bool valmiina = luettu_;
   luetut_.clear();
   luettu_ = false;
@@ -273,14 +275,25 @@ std::string cRekisteritiedosto::palauta_paivakirja(
     }
     const std::string virhe = lisaa_rivit();
     if (!virhe.empty()) return virhe;
-    if (lukija) luettu = lukija->good_length();
+    if (lukija) {
+      luettu = lukija->good_length();
+      vioittunut = lukija->drops().total() > lukija->drops().torn_tail;
+    }
   }
   jasenet_.aseta_muutettu(true);
-  // The replayed changes stay journalled until the save.
-  const int e = paivakirja_.resume_read(nimi, luettu);
+  // The replayed changes stay journalled until the save. Damaged records
+  // among them are not kept in the file that goes on: changes appended
+  // after them could be lost at the next reading.
+  const int e = vioittunut ? paivakirja_.rewrite(nimi, tunniste)
+                           : paivakirja_.resume_read(nimi, luettu);
   if (e != 0)
     return "Muutosta ei voitu kirjoittaa tiedostoon "_l1 + nimi + " (" +
            virheen_syy(e, cToimi::kKirjoitus) + ")!";
+  if (!paivakirja_.kept_aside().empty()) {
+    const std::string talteen =
+        "Vioittunut tiedosto jätettiin talteen nimellä "_l1 + paivakirja_.kept_aside() + ".";
+    return maksuvirhe.empty() ? talteen : maksuvirhe + "\n" + talteen;
+  }
   return maksuvirhe;
 }
 

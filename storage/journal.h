@@ -91,6 +91,16 @@ class Writer {
   // that found it to belong to the register: good is that reader's
   // good_length() at its end. The file is not read again.
   int resume_read(const std::string& name, std::uint64_t good);
+  // resume for a journal with damaged or foreign records among its whole
+  // ones: cutting the file at its last whole record would leave them in
+  // the middle, where they could hide records appended after them. The
+  // journal is written anew with just the records a Reader gives (the
+  // new file replaces the old in one rename, so a crash leaves one or the
+  // other whole) and the old one stays under a dated name, mode 0600,
+  // told by kept_aside(). The errors are resume's.
+  int rewrite(const std::string& name, const Identity& identity);
+  // Where rewrite() kept the damaged journal; empty otherwise.
+  const std::string& kept_aside() const { return kept_aside_; }
 
   // Each appends one record and waits until it is on the disk. 0 when done;
   // otherwise the errno (ENOSPC, EFBIG, EIO, ...; EBADF when no journal is
@@ -109,8 +119,12 @@ class Writer {
 
  private:
   int append(Kind kind, std::string_view payload);
+  // Writes the whole records line after the others and waits until they
+  // are on the disk; on a failure the file is as before.
+  int write_line(std::string_view line);
 
   std::string name_;
+  std::string kept_aside_;
   int fd_ = -1;
   std::uint64_t length_ = 0;
   // A failed append whose bytes could not be cut off yet.
@@ -255,6 +269,9 @@ Summary summarize(const std::string& name, const BatchOptions& options,
 // and makes it readable by its owner only (when a regular file). kept is the
 // new name. 0 when done, otherwise the errno and nothing was renamed.
 int keep_aside(const std::string& name, std::string& kept);
+// keep_aside that leaves name where it is: the dated name is a second link
+// to the same file (whose mode becomes 0600).
+int keep_link_aside(const std::string& name, std::string& kept);
 // Removes the journal name and makes that durable; a name where nothing
 // stands counts as removed. 0 when done; the errno, or
 // EI_TAVALLINEN_TIEDOSTO when name is not a regular file (left as it is).

@@ -32,9 +32,15 @@ int rename_new(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
+// A second name for from at to unless something stands at to: EEXIST then.
+int link_new(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
-int keep_aside(const std::string& name, std::string& kept) {
+// Gives the regular file name under a dated name beside it with move (the
+// first dated name free: NAME.YYYYMMDD-HHMMSS, then -2, -3 ...), first
+// making it the owner's only.
+int dated(const std::string& name, std::string& kept, int (*move)(const std::string&, const std::string&)) {
   struct stat st;
   if (::lstat(name.c_str(), &st) != 0) return errno;
   if (S_ISREG(st.st_mode)) {
@@ -52,7 +58,7 @@ int keep_aside(const std::string& name, std::string& kept) {
   const std::string base = name + date;
   for (int n = 1; n < 1000; ++n) {
     const std::string to = n == 1 ? base : base + '-' + std::to_string(n);
-    const int r = rename_new(name, to);
+    const int r = move(name, to);
     if (r == EEXIST) continue;
     if (r != 0) return r;
     sync_folder(to);
@@ -60,6 +66,17 @@ int keep_aside(const std::string& name, std::string& kept) {
     return 0;
   }
   return EEXIST;
+}
+
+}  // namespace
+
+int keep_aside(const std::string& name, std::string& kept) { return dated(name, kept, rename_new); }
+
+int keep_link_aside(const std::string& name, std::string& kept) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EI_TAVALLINEN_TIEDOSTO;
+  return dated(name, kept, link_new);
 }
 
 int remove(const std::string& name) {

@@ -54,6 +54,7 @@ Writer& Writer::operator=(Writer&& other) noexcept {
   if (this != &other) {
     close();
     name_ = std::move(other.name_);
+    kept_aside_ = std::move(other.kept_aside_);
     fd_ = std::exchange(other.fd_, -1);
     length_ = std::exchange(other.length_, 0);
     cut_pending_ = std::exchange(other.cut_pending_, false);
@@ -88,6 +89,7 @@ int Writer::create(const std::string& name, const Identity& identity,
 int Writer::resume(const std::string& name, const Identity& identity) {
   close();
   std::uint64_t good = 0;
+  bool damaged = false;
   {
     Reader reader(name);
     if (reader.error() != 0) return reader.error();
@@ -96,8 +98,67 @@ int Writer::resume(const std::string& name, const Identity& identity) {
     while (reader.next(r)) {
     }
     good = reader.good_length();
+    const Drops& d = reader.drops();
+    // A torn tail is cut off; anything else dropped may lie among the
+    // whole records.
+    if (d.total() > d.torn_tail) damaged = true;
   }
-  return resume_read(name, good);
+  return damaged ? rewrite(name, identity) : resume_read(name, good);
+}
+
+namespace {
+
+// The payload record r was written with.
+std::string payload_of(const Record& r) {
+  switch (r.kind) {
+    case Kind::kChanged: return std::to_string(r.id) + ' ' + r.text;
+    case Kind::kDeleted: return std::to_string(r.id);
+    default: return r.text;
+  }
+}
+
+}  // namespace
+
+int Writer::rewrite(const std::string& name, const Identity& identity) {
+  close();
+  kept_aside_.clear();
+  std::string lines =
+      record::encode(Kind::kIdentity, static_cast<std::int64_t>(std::time(nullptr)),
+                     record::identity_payload(identity));
+  struct stat old;
+  {
+    Reader reader(name);
+    if (reader.error() != 0) return reader.error();
+    if (!reader.belongs_to(identity)) return ESTALE;
+    if (::lstat(name.c_str(), &old) != 0) return errno;
+    Record r;
+    while (reader.next(r)) lines += record::encode(r.kind, r.time, payload_of(r));
+  }
+  // A temporary file of an earlier rewrite that was cut short goes first.
+  const std::string temporary = name + ".uusi";
+  ::unlink(temporary.c_str());
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  fd_ = fd;
+  name_ = temporary;
+  int r = protect(fd_, safe_file::protection_of(old));
+  if (r == RYHMAA_EI_VOI_SAILYTTAA) r = 0;  // then for the owner only, as a new journal
+  if (r == 0) r = write_line(lines);
+  // The old journal keeps a second, dated name (or moves to it where the
+  // file system has no links); then the new one takes its place.
+  std::string kept;
+  if (r == 0 && keep_link_aside(name, kept) != 0) r = keep_aside(name, kept);
+  if (r == 0 && ::rename(temporary.c_str(), name.c_str()) != 0) r = errno;
+  if (r == 0) r = sync_folder(name);
+  if (r != 0) {
+    ::unlink(temporary.c_str());
+    close();
+    return r;
+  }
+  name_ = name;
+  kept_aside_ = kept;
+  return 0;
 }
 
 int Writer::resume_read(const std::string& name, std::uint64_t good) {
@@ -147,7 +208,10 @@ int Writer::append(Kind kind, std::string_view payload) {
     if (::ftruncate(fd_, static_cast<off_t>(length_)) != 0) return errno;
     cut_pending_ = false;
   }
-  const std::string line = record::encode(kind, static_cast<std::int64_t>(std::time(nullptr)), payload);
+  return write_line(record::encode(kind, static_cast<std::int64_t>(std::time(nullptr)), payload));
+}
+
+int Writer::write_line(std::string_view line) {
   // One write of the whole line; only a short write (the disk filling up)
   // is followed by another, which then tells the reason.
   std::size_t done = 0;

@@ -259,7 +259,16 @@ TEST_F(Paivakirja, ALargeJournalIsReplayedInOrder) {
   const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
   ASSERT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kKysy);
   EXPECT_EQ(t.huom, "Hylättiin 1 merkintä (1 väärä tarkistussumma)."_l1);
-  ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+  const journal::Summary ennen = journal::summarize(paivakirja_);
+  // The journal goes on without the damaged record; the damaged one is kept.
+  const std::string viesti = v.tiedosto().palauta_paivakirja();
+  const std::string alku = "Vioittunut tiedosto jätettiin talteen nimellä "_l1;
+  ASSERT_EQ(viesti.rfind(alku + paivakirja_ + ".", 0), 0u) << viesti;
+  const std::string talteen = viesti.substr(alku.size(), viesti.size() - alku.size() - 1);
+  EXPECT_EQ(TempFolder::read_file(talteen), tavut);
+  const journal::Summary jatkuu = journal::summarize(paivakirja_);
+  EXPECT_EQ(jatkuu.drops.total(), 0);
+  EXPECT_EQ(jatkuu.changes(), ennen.changes());
   std::vector<std::string> odotetut_rivit;
   for (const auto& j : odotettu) odotetut_rivit.push_back(j.second);
   ASSERT_EQ(v.jasenet().anna_lkm(), static_cast<int>(odotettu.size()));
@@ -306,14 +315,15 @@ TEST_F(Paivakirja, DamagedRecordsAreDroppedAndTold) {
     const char* nimi;
     void (*vahingoita)(std::string&);
     const char* huom;
-    int lkm;  // members after the replay
+    int lkm;       // members after the replay
+    bool talteen;  // the damaged journal is kept aside
   };
   const Tapaus tapaukset[] = {
       {"torn last record", [](std::string& s) { s.resize(s.size() - 5); },
-       "Hylättiin 1 merkintä (1 katkennut loppu)."_l1, 2},
+       "Hylättiin 1 merkintä (1 katkennut loppu)."_l1, 2, false},
       {"flipped byte in the deletion",
        [](std::string& s) { s[s.find("poisto") + 12] ^= 0x01; },
-       "Hylättiin 1 merkintä (1 väärä tarkistussumma)."_l1, 4},
+       "Hylättiin 1 merkintä (1 väärä tarkistussumma)."_l1, 4, true},
   };
   for (const Tapaus& tapaus : tapaukset) {
     SCOPED_TRACE(tapaus.nimi);
@@ -328,7 +338,13 @@ TEST_F(Paivakirja, DamagedRecordsAreDroppedAndTold) {
     const cRekisteritiedosto::cPaivakirjanTila t = v.tiedosto().tutki_paivakirja();
     ASSERT_EQ(t.tila, cRekisteritiedosto::cLoydetty::kKysy);
     EXPECT_EQ(t.huom, tapaus.huom);
-    ASSERT_EQ(v.tiedosto().palauta_paivakirja(), "");
+    const std::string viesti = v.tiedosto().palauta_paivakirja();
+    if (tapaus.talteen) {
+      EXPECT_EQ(viesti.rfind("Vioittunut tiedosto jätettiin talteen nimellä "_l1 + paivakirja_ + ".", 0), 0u)
+          << viesti;
+    } else {
+      EXPECT_EQ(viesti, "");
+    }
     EXPECT_EQ(v.jasenet().anna_lkm(), tapaus.lkm);
   }
 }

@@ -476,6 +476,54 @@ TEST_F(JournalTest, ResumeCutsTheTornTailAndGoesOn) {
   expect_changes_then(name_, {Kind::kDeleted, 2, ""});
 }
 
+TEST_F(JournalTest, ResumeAfterDamageWritesTheWholeRecordsAnewAndKeepsTheOld) {
+  write_fixture();
+  // A byte flipped in any change record, or another register's records
+  // after the last whole one: the reader's way past them may depend on
+  // what follows, so a record appended after them must not be lost.
+  Writer other;
+  const std::string foreign_name = folder_.path("other.journal");
+  ASSERT_EQ(other.create(foreign_name, kOtherRegister, {}), 0);
+  ASSERT_TRUE(write_changes(other, {{Kind::kDeleted, 2, ""}}));
+  other.close();
+  std::vector<std::string> inputs = {bytes_ + TempFolder::read_file(foreign_name)};
+  for (std::size_t at = offsets_[0]; at < bytes_.size(); at += 3) {
+    std::string damaged = bytes_;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
+    inputs.push_back(damaged);
+  }
+  for (const std::string& input : inputs) {
+    ASSERT_TRUE(TempFolder::write_file(name_, input));
+    ASSERT_EQ(::chmod(name_.c_str(), 0640), 0);
+    const std::vector<Expected> before = read_changes(name_);
+    Writer w;
+    ASSERT_EQ(w.resume(name_, kRegister), 0);
+    ASSERT_EQ(w.delete_member(9), 0);
+    w.close();
+    std::vector<Expected> expected = before;
+    expected.push_back({Kind::kDeleted, 9, ""});
+    journal::Drops drops;
+    EXPECT_EQ(read_changes(name_, &drops), expected);
+    EXPECT_EQ(drops.total(), 0);
+    EXPECT_TRUE(Reader(name_).belongs_to(kRegister));
+    struct stat st;
+    ASSERT_EQ(::stat(name_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // The damaged journal as it was, for the owner only.
+    ASSERT_FALSE(w.kept_aside().empty());
+    EXPECT_EQ(TempFolder::read_file(w.kept_aside()), input);
+    ASSERT_EQ(::stat(w.kept_aside().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(file_size(name_ + ".uusi"), -1);
+    ASSERT_EQ(::unlink(w.kept_aside().c_str()), 0);
+  }
+  // A torn tail alone is only cut off: nothing is kept aside.
+  ASSERT_TRUE(TempFolder::write_file(name_, bytes_ + bytes_.substr(offsets_[0], 10)));
+  Writer w;
+  ASSERT_EQ(w.resume(name_, kRegister), 0);
+  EXPECT_TRUE(w.kept_aside().empty());
+}
+
 TEST_F(JournalTest, KeptAsideUnderANewDatedNameOnlyTheOwnerReads) {
   // Every dated name of the next seconds is taken already.
   std::vector<std::string> taken;
