@@ -304,7 +304,9 @@ std::string cRekisteritiedosto::lataa(const std::string& tiedosto, bool lukitaan
       },
       &korjaukset);
   korjaukset_ = std::move(korjaukset);
-  orig_ = korjaukset_.lkm > 0 ? "" : "-";
+  // Assigned a character at a time: GCC 12's -Wrestrict misreads the
+  // assignment of a literal here in optimised builds.
+  orig_.assign(korjaukset_.lkm > 0 ? 0 : 1, '-');
   uusi_orig_.clear();
   if (tulos.kesken) {
     // A partial register must not be written over this file.
@@ -350,7 +352,7 @@ std::string cRekisteritiedosto::alusta(const std::string& tiedosto, const std::s
   jasenet_.aseta_muutettu(true);
   kesken_ = cKesken{};
   korjaukset_ = {};
-  orig_ = "-";
+  orig_.assign(1, '-');
   return "";
 }
 
