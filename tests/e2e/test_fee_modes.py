@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import Workdir, first_fee_settings, leave_fee_menu_and_end  # noqa: E402
 
 MEMBERS = [
     "1|Aho Into|||||||||30.00|||",
@@ -173,15 +173,7 @@ class FeeMenuTmux(unittest.TestCase):
                                   "15.01.2026;30,00;10029;B1\n")
             with w.tmux(["j"]) as t:
                 t.wait_for("   :")
-                t.send_keys("5")
-                t.wait_for("Maksun saaja         >Kerho")
-                t.send_keys("Enter")
-                t.wait_for("Tilinumero (IBAN)    >")
-                t.send_text("FI21 1234 5600 0007 85")
-                t.send_keys("Enter")
-                for _ in ("BIC", "Maksuvuosi", "Eräpäivä"):
-                    t.send_keys("Enter")
-                t.wait_for("   6  = maksuasetukset")
+                first_fee_settings(t, "Kerho")
                 # A new season for all: 2027 and 35,00.
                 t.send_keys("1")
                 t.wait_for("Maksuvuosi           >2027")
@@ -222,10 +214,7 @@ class FeeMenuTmux(unittest.TestCase):
                 t.wait_for("Kirjataanko 1 maksua? (K/e):")
                 t.send_keys("k")
                 t.wait_for("   6  = maksuasetukset")
-                t.send_keys("0")
-                t.wait_for("   5  = päivitä jäsenmaksuja")
-                t.send_keys("0")
-                self.assertEqual(t.wait_exit(), 0)
+                self.assertEqual(leave_fee_menu_and_end(t), 0)
             register = w.read("j.dat")
             self.assertIn("7|Jasen 07|||||||||35.00|12.50||", register)
             self.assertIn("2|Jasen 02|||||||||35.00|30.00||", register)
@@ -277,10 +266,7 @@ class FeeMenuTmux(unittest.TestCase):
                 t.wait_for("Hakuhedolla ei löytynyt yhtään jäsentä!")
                 t.send_keys("Enter")
                 t.wait_for("   6  = maksuasetukset")
-                t.send_keys("0")
-                t.wait_for("   5  = päivitä jäsenmaksuja")
-                t.send_keys("0")
-                self.assertEqual(t.wait_exit(), 0)
+                self.assertEqual(leave_fee_menu_and_end(t), 0)
             ledger = w.read("j.maksut")
             # Only the ten members found got the new year; their 2026 is history.
             self.assertEqual(ledger.count("historia\t2026\t"), 10)

@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vorna_e2e import Workdir  # noqa: E402
+from vorna_e2e import Workdir, first_fee_settings  # noqa: E402
 
 MEMBERS = ["1|Aho Into|||||||||30.00|10.00||"]
 
@@ -50,15 +50,7 @@ class EntryScreen(unittest.TestCase):
                 self.assertEqual(len(fee), len(name))
                 cancel_entry(t)
                 # The first fee settings: the form says euros at once.
-                t.send_keys("5")
-                t.wait_for("Maksun saaja         >Kerho")
-                t.send_keys("Enter")
-                t.wait_for("Tilinumero (IBAN)    >")
-                t.send_text("FI21 1234 5600 0007 85")
-                t.send_keys("Enter")
-                for _ in ("BIC", "Maksuvuosi", "Eräpäivä"):
-                    t.send_keys("Enter")
-                t.wait_for("   6  = maksuasetukset")
+                first_fee_settings(t, "Kerho")
                 t.send_keys("0")
                 t.wait_for("   5  = päivitä jäsenmaksuja")
                 name, fee = to_money_field(t, "€")

@@ -169,6 +169,30 @@ def leave_to_menu_and_end(t):
     return t.wait_exit()
 
 
+def first_fee_settings(t, payee):
+    """In the Tmux t, at the main menu of a register without fee settings:
+    command 5 with the payee's default (which must be payee), a valid IBAN
+    and the other settings' defaults, up to the fee menu."""
+    t.send_keys("5")
+    t.wait_for("Maksun saaja         >" + payee)
+    t.send_keys("Enter")
+    t.wait_for("Tilinumero (IBAN)    >")
+    t.send_text("FI21 1234 5600 0007 85")
+    t.send_keys("Enter")
+    for _ in ("BIC", "Maksuvuosi", "Eräpäivä"):
+        t.send_keys("Enter")
+    t.wait_for("   6  = maksuasetukset")
+
+
+def leave_fee_menu_and_end(t):
+    """In the Tmux t, at the fee menu: back to the main menu, where 0
+    leaves. Returns the exit status."""
+    t.send_keys("0")
+    t.wait_for("   5  = päivitä jäsenmaksuja")
+    t.send_keys("0")
+    return t.wait_exit()
+
+
 def _environment(extra=None):
     """The environment of a run: the C locale on a dumb terminal."""
     return dict(os.environ, LC_ALL="C", LANG="C", TERM="dumb", **(extra or {}))

@@ -55,27 +55,31 @@ TEST(MaksamattomanRivi, ColumnsCutsAndWideAmounts) {
 }
 
 TEST(MaksamattomatYhteensa, CountAndSumsOfThoseWhoOweInTheirColumns) {
-  TempFolder kansio;
-  const std::string tiedosto = kansio.path("j.dat");
-  ASSERT_TRUE(TempFolder::write_file(tiedosto,
-                                     "Kerho\n10\n"
-                                     "1|Aho Into|||||||||30.00|||\n"
-                                     "2|Susi Sanna|||||||||30.00|10.00||\n"
-                                     "3|Karhu Kalle|||||||||20.00|20.00||\n"
-                                     "4|Ilves Iida|||||||||9999.99|||\n"));
-  cVorna vorna;
-  ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(tiedosto), "");
-  EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(vorna.jasenet())),
-            "Yhteensä 3 maksamatonta                  "_l1 "   10059.99      10.00   10049.99");
-  // Sums wider than their columns are neither cut nor run together.
-  ASSERT_TRUE(TempFolder::write_file(tiedosto,
-                                     "Kerho\n10\n"
-                                     "1|Aho Into|||||||||60000000.00|||\n"
-                                     "2|Susi Sanna|||||||||60000000.00|10.00||\n"));
-  cVorna isot;
-  ASSERT_EQ(isot.tiedosto().lue_tiedostosta(tiedosto), "");
-  EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(isot.jasenet())),
-            "Yhteensä 2 maksamatonta                  "_l1 " 120000000.00      10.00 119999990.00");
+  struct Case {
+    const char* what;
+    std::string jasenet;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"those who owe, in 11 columns each",
+       "1|Aho Into|||||||||30.00|||\n"
+       "2|Susi Sanna|||||||||30.00|10.00||\n"
+       "3|Karhu Kalle|||||||||20.00|20.00||\n"
+       "4|Ilves Iida|||||||||9999.99|||\n",
+       "Yhteensä 3 maksamatonta                  "_l1 "   10059.99      10.00   10049.99"},
+      {"sums wider than their columns are neither cut nor run together",
+       "1|Aho Into|||||||||60000000.00|||\n"
+       "2|Susi Sanna|||||||||60000000.00|10.00||\n",
+       "Yhteensä 2 maksamatonta                  "_l1 " 120000000.00      10.00 119999990.00"},
+  };
+  for (const Case& c : cases) {
+    TempFolder kansio;
+    const std::string tiedosto = kansio.path("j.dat");
+    ASSERT_TRUE(TempFolder::write_file(tiedosto, "Kerho\n10\n" + c.jasenet));
+    cVorna vorna;
+    ASSERT_EQ(vorna.tiedosto().lue_tiedostosta(tiedosto), "") << c.what;
+    EXPECT_EQ(maksamattomien_yhteensa(maksamattomat(vorna.jasenet())), c.expected) << c.what;
+  }
 }
 
 TEST(MaksamattomatCsv, HeaderAndRowsAsTheExportWritesThem) {
