@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "model/reference.h"
+#include "util/parallel.h"
 
 namespace {
 
 // The member id a payment's reference names, if it is a valid national or
 // RF reference of one.
-std::optional<std::int64_t> viitteen_jasenid(const std::string& viite) {
+std::optional<std::int64_t> viitteen_jasenid(std::string_view viite) {
   const std::size_t alku = viite.find_first_not_of(" 0");
-  if (alku != std::string::npos && (viite[alku] == 'R' || viite[alku] == 'r')) {
+  if (alku != std::string_view::npos && (viite[alku] == 'R' || viite[alku] == 'r')) {
     const std::string runko = rf_runko(viite_koneelle(viite));
     if (runko.empty()) return std::nullopt;
     return viitteen_jasen(runko);
@@ -25,14 +26,14 @@ std::optional<std::int64_t> viitteen_jasenid(const std::string& viite) {
 
 // The account's comparable form: the BBAN of a Finnish IBAN, or the text
 // itself (a KTL file gives the BBAN).
-std::string tili(const std::string& t) {
+std::string tili(std::string_view t) {
   const std::string b = iban_bban(t);
   return b.empty() ? iban_koneelle(t) : b;
 }
 
 // The key of a bank payment: archive id, place and direction. k keeps its
 // capacity from one payment to the next.
-void avain(std::string& k, const std::string& arkisto, int paikka, bool peruutus) {
+void avain(std::string& k, std::string_view arkisto, int paikka, bool peruutus) {
   char luku[16];
   const auto [loppu, vika] = std::to_chars(luku, luku + sizeof luku, paikka);
   (void)vika;
@@ -74,13 +75,20 @@ class cAvainTaulu {
     if (uusi) lisaa_paikkaan(i, h, key, 0);
     return i;
   }
+  // The number of the key in slot i: the keys are numbered 0, 1, 2 ... in
+  // the order they were added.
+  std::int32_t numero(std::size_t i) const { return static_cast<std::int32_t>(numerot_[i]); }
+  // The number of key, or -1 when it is not in the table.
+  std::int32_t etsi_numero(std::string_view key) const {
+    if (merkit_.empty()) return -1;
+    const std::size_t i = paikka(key, hajautus(key));
+    return merkit_[i] ? numero(i) : -1;
+  }
+  bool tyhja() const { return avaimet_.empty(); }
   std::int64_t jasen_paikassa(std::size_t i) const {
     std::int64_t j;
     std::memcpy(&j, teksti_.data() + avaimet_[numerot_[i]].alku, sizeof j);
     return j;
-  }
-  void aseta_paikkaan(std::size_t i, std::int64_t jasen_id) {
-    std::memcpy(teksti_.data() + avaimet_[numerot_[i]].alku, &jasen_id, sizeof jasen_id);
   }
   // Adds key (not in the table) with its member.
   void lisaa(std::string_view key, std::int64_t jasen_id) {
@@ -176,11 +184,13 @@ long cEsikatselu::kirjattavia() const {
          lkm[static_cast<int>(cMaksunLuokka::YLI)] + lkm[static_cast<int>(cMaksunLuokka::PERUUTUS)];
 }
 
-cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& jasenet,
+cMaksujenLuokittelija::cMaksujenLuokittelija(std::vector<cMaksajaJasen> jasenet,
                                              const cMaksukirja& kirja)
-    : jasenet_(jasenet), avaimet_(new cAvaimet) {
-  std::sort(jasenet_.begin(), jasenet_.end(),
-            [](const cMaksajaJasen& a, const cMaksajaJasen& b) { return a.id < b.id; });
+    : jasenet_(std::move(jasenet)), avaimet_(new cAvaimet) {
+  // A register's members usually come in the order of their ids already.
+  const auto idn_mukaan = [](const cMaksajaJasen& a, const cMaksajaJasen& b) { return a.id < b.id; };
+  if (!std::is_sorted(jasenet_.begin(), jasenet_.end(), idn_mukaan))
+    std::sort(jasenet_.begin(), jasenet_.end(), idn_mukaan);
   // Ids run from 1 with few gaps: a table from id to place finds a member
   // with one look-up. Ids spread far wider than the members keep the search.
   if (!jasenet_.empty() && jasenet_.front().id >= 0 &&
@@ -196,6 +206,7 @@ cMaksujenLuokittelija::cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& j
     avain(k, m.arkistotunnus, m.paikka, m.laji == cMaksunLaji::PERUUTUS);
     if (!avaimet_->kirjasta.etsi(k)) avaimet_->kirjasta.lisaa(k, m.jasen);
   }
+  kirjassa_avaimia_ = !avaimet_->kirjasta.tyhja();
 }
 
 cMaksujenLuokittelija::~cMaksujenLuokittelija() = default;
@@ -205,11 +216,11 @@ void cMaksujenLuokittelija::varaudu(std::size_t n) {
   avaimet_->tiedostosta.varaudu(n, 20);
 }
 
-bool cMaksujenLuokittelija::oma_tili(const std::string& t) {
+bool cMaksujenLuokittelija::oma_tili(std::string_view t) {
   // The payments of a file name one or a few accounts: the last one's
   // answer is kept.
   if (t != edellinen_tili_) {
-    edellinen_tili_ = t;
+    edellinen_tili_.assign(t);
     edellinen_oma_ = tili(t) == oma_tili_;
   }
   return edellinen_oma_;
@@ -227,65 +238,132 @@ cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
 }
 
 cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
-  cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
-  std::string& k = avain_;
-  avain(k, p.arkistotunnus, p.paikka, p.peruutus);
+  cMaksunNakyma m;
+  m.senttia = p.senttia;
+  m.veloitus = p.veloitus;
+  m.peruutus = p.peruutus;
+  m.euroa = p.valuutta == "EUR";
+  m.viite = p.viite;
+  m.arkistotunnus = p.arkistotunnus;
+  m.tili = p.tili;
+  m.paikka = p.paikka;
+  m.rivi = p.rivi;
+  // The file's keys: this payment's is added, the one it takes back looked for.
   cAvainTaulu& tiedostosta = avaimet_->tiedostosta;
+  avain(avain_, p.arkistotunnus, p.paikka, p.peruutus);
   bool uusi = false;
-  const std::size_t oma = tiedostosta.varaa(k, uusi);
-  if (!uusi) {
-    if (!e_.kaksoismaksu) {
-      e_.kaksoismaksu = true;
-      e_.kaksoismaksun_rivi = p.rivi;
-      e_.kaksoismaksun_tunnus = p.arkistotunnus + " / " + std::to_string(p.paikka);
-    }
+  const std::int32_t numero = tiedostosta.numero(tiedostosta.varaa(avain_, uusi));
+  std::int32_t peruttava = -1;
+  if (p.peruutus) {
+    avain(avain_, p.arkistotunnus, p.paikka, false);
+    peruttava = tiedostosta.etsi_numero(avain_);
   }
-  if (p.valuutta != "EUR") {
+  const std::optional<std::int64_t> id = ei_viitetta(p.viite) ? std::nullopt : viitteen_jasenid(p.viite);
+  return luokittele(m, id.value_or(0), numero, peruttava);
+}
+
+cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, const cMaksujenEsityo& esityo,
+                                                    std::size_t i) {
+  return luokittele(m, esityo.viitteen_jasen[i], esityo.avain[i], esityo.peruttava[i]);
+}
+
+cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::int64_t viitteen_jasen,
+                                                    std::int32_t numero, std::int32_t peruttava) {
+  cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
+  // Keys come numbered in the order they first come: a number beyond those
+  // seen is a new key, any other the same payment again.
+  if (static_cast<std::size_t>(numero) >= avaimen_jasen_.size()) {
+    avaimen_jasen_.resize(static_cast<std::size_t>(numero) + 1, 0);
+  } else if (!e_.kaksoismaksu) {
+    e_.kaksoismaksu = true;
+    e_.kaksoismaksun_rivi = m.rivi;
+    e_.kaksoismaksun_tunnus = std::string(m.arkistotunnus) + " / " + std::to_string(m.paikka);
+  }
+  // The ledger is asked only when it has bank payments at all.
+  std::string& k = avain_;
+  std::optional<std::int64_t> kirjattu;
+  if (kirjassa_avaimia_) {
+    avain(k, m.arkistotunnus, m.paikka, m.peruutus);
+    kirjattu = avaimet_->kirjasta.etsi(k);
+  }
+  if (!m.euroa) {
     l.luokka = cMaksunLuokka::MUU_VALUUTTA;
-  } else if (!oma_tili_.empty() && !p.tili.empty() && !oma_tili(p.tili)) {
+  } else if (!oma_tili_.empty() && !m.tili.empty() && !oma_tili(m.tili)) {
     l.luokka = cMaksunLuokka::MUU_TILI;
-  } else if (const auto kirjattu = avaimet_->kirjasta.etsi(k)) {
+  } else if (kirjattu) {
     l.luokka = cMaksunLuokka::JO_KIRJATTU;
     l.jasen = *kirjattu;
-  } else if (p.peruutus) {
+  } else if (m.peruutus) {
     // The payment it takes back: in the ledger, or earlier in this file.
-    avain(k, p.arkistotunnus, p.paikka, false);
     std::int64_t kenen = 0;
-    if (const auto kirjattu = avaimet_->kirjasta.etsi(k)) {
-      kenen = *kirjattu;
-    } else if (const auto tiedostossa = tiedostosta.etsi(k)) {
-      kenen = *tiedostossa;
+    std::optional<std::int64_t> kirjassa;
+    if (kirjassa_avaimia_) {
+      avain(k, m.arkistotunnus, m.paikka, false);
+      kirjassa = avaimet_->kirjasta.etsi(k);
+    }
+    if (kirjassa) {
+      kenen = *kirjassa;
+    } else if (peruttava >= 0) {
+      kenen = avaimen_jasen_[static_cast<std::size_t>(peruttava)];
     }
     if (kenen) {
       l.luokka = cMaksunLuokka::PERUUTUS;
       l.jasen = kenen;
-      if (cMaksajaJasen* j = jasen(kenen)) j->maksettu -= p.senttia;
-      e_.kirjattava_summa -= p.senttia;
+      if (cMaksajaJasen* j = jasen(kenen)) j->maksettu -= m.senttia;
+      e_.kirjattava_summa -= m.senttia;
     } else {
       l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
     }
-  } else if (p.veloitus) {
+  } else if (m.veloitus) {
     l.luokka = cMaksunLuokka::VELOITUS;
-  } else if (p.senttia <= 0) {
+  } else if (m.senttia <= 0) {
     l.luokka = cMaksunLuokka::EI_SUMMAA;
-  } else if (ei_viitetta(p.viite)) {
+  } else if (ei_viitetta(m.viite)) {
     l.luokka = cMaksunLuokka::EI_VIITETTA;
-  } else if (const auto id = viitteen_jasenid(p.viite); !id || !jasen(*id)) {
+  } else if (cMaksajaJasen* j = viitteen_jasen ? jasen(viitteen_jasen) : nullptr; !j) {
     l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
   } else {
-    cMaksajaJasen* j = jasen(*id);
-    l.jasen = *id;
-    j->maksettu += p.senttia;
+    l.jasen = viitteen_jasen;
+    j->maksettu += m.senttia;
     l.luokka = j->maksettu == j->maksu  ? cMaksunLuokka::TAYSI
                : j->maksettu < j->maksu ? cMaksunLuokka::OSA
                                         : cMaksunLuokka::YLI;
-    e_.kirjattava_summa += p.senttia;
+    e_.kirjattava_summa += m.senttia;
     // A duplicate keeps the first one's member.
-    if (tiedostosta.jasen_paikassa(oma) == 0) tiedostosta.aseta_paikkaan(oma, *id);
+    std::int64_t& avaimen = avaimen_jasen_[static_cast<std::size_t>(numero)];
+    if (avaimen == 0) avaimen = viitteen_jasen;
   }
   ++e_.lkm[static_cast<int>(l.luokka)];
   if (pidetaan_lista) e_.maksut.push_back(l);
   return l;
+}
+
+cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu) {
+  cMaksujenEsityo e;
+  e.viitteen_jasen.resize(n);
+  e.avain.resize(n);
+  e.peruttava.assign(n, -1);
+  parallel::for_runs(n, parallel::run_count(n, 1 << 16, 8), [&](int, std::size_t alku, std::size_t loppu) {
+    for (std::size_t i = alku; i < loppu; ++i) {
+      const cMaksunNakyma m = maksu(i);
+      e.viitteen_jasen[i] = ei_viitetta(m.viite) ? 0 : viitteen_jasenid(m.viite).value_or(0);
+    }
+  });
+  // The keys in order, as the classification meets them one at a time.
+  cAvainTaulu avaimet;
+  avaimet.varaudu(n, 20);
+  std::string k;
+  for (std::size_t i = 0; i < n; ++i) {
+    const cMaksunNakyma m = maksu(i);
+    avain(k, m.arkistotunnus, m.paikka, m.peruutus);
+    bool uusi = false;
+    e.avain[i] = avaimet.numero(avaimet.varaa(k, uusi));
+    if (m.peruutus) {
+      avain(k, m.arkistotunnus, m.paikka, false);
+      e.peruttava[i] = avaimet.etsi_numero(k);
+    }
+  }
+  return e;
 }
 
 cEsikatselu luokittele_maksut(const std::vector<cPankkimaksu>& maksut,

@@ -2,8 +2,10 @@
 // What importing a bank file's payments would do: each payment classified
 // against the members' fees and paid amounts and the ledger's records.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/bank_payment.h"
@@ -53,6 +55,38 @@ struct cEsikatselu {
   long kirjattavia() const;
 };
 
+// What the classification reads of one payment. The texts are views of the
+// payment's own (or of the file's text) while it is being classified.
+struct cMaksunNakyma {
+  std::int64_t senttia = 0;
+  bool veloitus = false;
+  bool peruutus = false;
+  bool euroa = true;  // the currency is EUR
+  std::string_view viite, arkistotunnus, tili;
+  int paikka = 1;
+  long rivi = 0;
+};
+
+// What classifying a whole file's payments needs that does not depend on
+// the register or the ledger, found before the register is at hand: the
+// member id each reference names, and each payment's key (archive id,
+// place, direction) numbered in the order the keys first come.
+struct cMaksujenEsityo {
+  // The member id of a valid reference; 0 for none (no member has id 0 in
+  // a reference).
+  std::vector<std::int64_t> viitteen_jasen;
+  // The number of the payment's key: a number not seen before is a key
+  // the file has not had yet.
+  std::vector<std::int32_t> avain;
+  // For a reversal, the number of the key of the payment it takes back
+  // when that came earlier in the file; -1 otherwise.
+  std::vector<std::int32_t> peruttava;
+};
+// The facts of the payments 0 .. n-1 of a file, given by maksu(i); the
+// references are read on several threads, the keys numbered in order.
+// maksu may be called on several threads at once.
+cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu);
+
 // Classifies payments one at a time, as a reader hands them out, so that
 // a file of a million payments need not be kept whole: only the keys of its
 // payments are (archive id and place, for the same payment twice and for a
@@ -70,7 +104,7 @@ struct cEsikatselu {
 // earlier payments to the same member add. jasenet need not be sorted.
 class cMaksujenLuokittelija {
  public:
-  cMaksujenLuokittelija(const std::vector<cMaksajaJasen>& jasenet, const cMaksukirja& kirja);
+  cMaksujenLuokittelija(std::vector<cMaksajaJasen> jasenet, const cMaksukirja& kirja);
   cMaksujenLuokittelija(const cMaksujenLuokittelija&) = delete;
   cMaksujenLuokittelija& operator=(const cMaksujenLuokittelija&) = delete;
   ~cMaksujenLuokittelija();
@@ -81,6 +115,9 @@ class cMaksujenLuokittelija {
   // Classifies the next payment; the preview counts it (its class is also
   // appended to the preview's list when pidetaan_lista).
   cLuokiteltuMaksu luokittele(const cPankkimaksu& p);
+  // Classifies payment i of a file whose facts were found with
+  // maksujen_esityo: the same class as luokittele gives it in its turn.
+  cLuokiteltuMaksu luokittele(const cMaksunNakyma& m, const cMaksujenEsityo& esityo, std::size_t i);
   const cEsikatselu& esikatselu() const { return e_; }
   // Whether each class is also appended to esikatselu().maksut (true by default).
   bool pidetaan_lista = true;
@@ -88,11 +125,17 @@ class cMaksujenLuokittelija {
  private:
   struct cAvaimet;
   cMaksajaJasen* jasen(std::int64_t id);
-  bool oma_tili(const std::string& tili);
+  bool oma_tili(std::string_view tili);
+  // The class of m, given the member id of its reference (0: none), the
+  // number of its key and of the key it takes back (-1: none in the file).
+  cLuokiteltuMaksu luokittele(const cMaksunNakyma& m, std::int64_t viitteen_jasen, std::int32_t avain,
+                              std::int32_t peruttava);
   cEsikatselu e_;
   std::vector<cMaksajaJasen> jasenet_;  // by id
   std::vector<std::int32_t> paikat_;    // id -> place in jasenet_, -1 for none; empty: search
   std::string avain_;                   // the key of the payment being classified
+  std::vector<std::int64_t> avaimen_jasen_;  // by the file's key number: the member paid, 0 for none
+  bool kirjassa_avaimia_ = false;       // whether the ledger has bank payments
   std::string oma_tili_;
   std::string edellinen_tili_;
   bool edellinen_oma_ = false;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "register/bank_csv_reader.h"
 #include "register/camt_reader.h"
@@ -117,4 +118,36 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
   }
   if (!t.ok) t.virhe = nimi + ": " + t.virhe;
   return t;
+}
+
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi) {
+  cEsiluettuPankkitiedosto e;
+  e.nimi = nimi;
+  // The same checks as lue_pankkitiedosto: what fails them is left to it,
+  // so that its messages stay the only ones.
+  cKuvaaja f{open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  struct stat st;
+  if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > SUURIN_PANKKITIEDOSTO)
+    return e;
+  const int liput = fcntl(f.fd, F_GETFL);
+  if (liput >= 0) fcntl(f.fd, F_SETFL, liput & ~O_NONBLOCK);
+  char alku[8192];
+  const ssize_t n = pread(f.fd, alku, sizeof alku, 0);
+  if (n < 0 || tunnista_pankkimuoto(std::string_view(alku, static_cast<std::size_t>(n))) != cPankkimuoto::KTL)
+    return e;
+  try {
+    std::string virhe;
+    e.ktl = cKtlTiedosto::lue(f.fd, static_cast<std::size_t>(st.st_size), virhe);
+    if (!e.ktl) return e;
+    e.tulos = e.ktl->tulos();
+    if (!e.tulos.ok) e.tulos.virhe = nimi + ": " + e.tulos.virhe;
+    const cKtlTiedosto& ktl = *e.ktl;
+    e.esityo = maksujen_esityo(ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); });
+  } catch (const std::bad_alloc&) {
+    e.ktl.reset();
+    e.tulos = cLuentatulos();
+    e.esityo = cMaksujenEsityo();
+  }
+  return e;
 }

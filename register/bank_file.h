@@ -2,10 +2,13 @@
 // A bank's payment file, whichever of the three formats: told by content
 // and read with its reader.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/bank_payment.h"
+#include "model/payment_matching.h"
+#include "register/ktl_reader.h"
 
 enum class cPankkimuoto { TUNTEMATON, KTL, CAMT, CSV };
 
@@ -31,3 +34,18 @@ cLuentatulos lue_pankkiteksti(std::string_view teksti, const cMaksunVastaanotin&
 // camt and KTL are read as a stream from the file; CSV from its mapping.
 cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanotin& vastaanotin,
                                 cPankkimuoto* muoto = nullptr);
+
+// A bank file read before the register is at hand. A KTL file is read
+// whole and checked, and the facts of its payments found for their
+// classification (maksujen_esityo); any other file, or a KTL file that
+// could not be read so (no memory, a read error), is left to be read when
+// its payments are classified (ktl stays empty).
+struct cEsiluettuPankkitiedosto {
+  std::string nimi;
+  std::optional<cKtlTiedosto> ktl;
+  // The outcome as lue_pankkitiedosto gives it (a message begins with the
+  // file's name); set with ktl.
+  cLuentatulos tulos;
+  cMaksujenEsityo esityo;
+};
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi);

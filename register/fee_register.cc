@@ -95,12 +95,21 @@ std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet
   kirja_ = std::move(*kirja);
   kaytossa_ = true;
   const auto summat = kirjan_summat(kirja_);
-  for (int i = 0; i < jasenet.anna_lkm(); ++i) {
-    const cJasen& j = jasenet.anna(i);
-    const auto s = summat.find(j.tunnus_nro.arvo());
-    const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
-    if (kirjassa != maksettu_senttia(j)) eroavat_.push_back(j.tunnus_nro.arvo());
-  }
+  // The members are compared on several threads, each run's ids kept in
+  // the table's order and joined in it.
+  const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
+  const int ajoja = parallel::run_count(n, 1 << 15, 8);
+  std::vector<std::vector<std::int64_t>> eroavat(static_cast<std::size_t>(ajoja));
+  parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
+    std::vector<std::int64_t>& omat = eroavat[static_cast<std::size_t>(ajo)];
+    for (std::size_t i = alku; i < loppu; ++i) {
+      const cJasen& j = jasenet.anna(static_cast<int>(i));
+      const auto s = summat.find(j.tunnus_nro.arvo());
+      const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
+      if (kirjassa != maksettu_senttia(j)) omat.push_back(j.tunnus_nro.arvo());
+    }
+  });
+  for (const std::vector<std::int64_t>& omat : eroavat) eroavat_.insert(eroavat_.end(), omat.begin(), omat.end());
   return "";
 }
 
@@ -358,40 +367,63 @@ bool kirjataan(cMaksunLuokka l) {
 
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan) {
+  return lue_pankkimaksut(esilue_pankkitiedosto(tiedosto), jasenet, maksut, kerataan);
+}
+
+cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
+                               const cMaksut& maksut, bool kerataan) {
   cPankkituonti tuonti;
-  // The classifier keeps its own copy of the members' amounts: this one
-  // goes before the file is read.
+  // The classifier keeps its own copy of the members' amounts, read on
+  // several threads.
   std::unique_ptr<cMaksujenLuokittelija> uusi;
   {
-    std::vector<cMaksajaJasen> maksajat;
-    maksajat.reserve(static_cast<std::size_t>(jasenet.anna_lkm()));
-    for (int i = 0; i < jasenet.anna_lkm(); ++i) {
-      const cJasen& j = jasenet.anna(i);
-      maksajat.push_back({j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)});
-    }
-    uusi = std::make_unique<cMaksujenLuokittelija>(maksajat, maksut.kirja());
+    const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
+    std::vector<cMaksajaJasen> maksajat(n);
+    parallel::for_runs(n, parallel::run_count(n, 1 << 15, 8), [&](int, std::size_t alku, std::size_t loppu) {
+      for (std::size_t i = alku; i < loppu; ++i) {
+        const cJasen& j = jasenet.anna(static_cast<int>(i));
+        maksajat[i] = {j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)};
+      }
+    });
+    uusi = std::make_unique<cMaksujenLuokittelija>(std::move(maksajat), maksut.kirja());
   }
   cMaksujenLuokittelija& luokittelija = *uusi;
   luokittelija.pidetaan_lista = false;
-  luokittelija.varaudu(ktl_maksuja_enintaan(tiedosto));
-  tuonti.luenta = lue_pankkitiedosto(
-      tiedosto,
-      [&](const cPankkimaksu& p) {
-        const cLuokiteltuMaksu l = luokittelija.luokittele(p);
-        const int paiva = p.kirjauspaiva ? p.kirjauspaiva : p.arvopaiva;
-        if (kirjataan(l.luokka)) {
-          if (!kerataan) return;
-          const bool peruutus = l.luokka == cMaksunLuokka::PERUUTUS;
-          tuonti.kirjattavat.push_back({l.jasen, peruutus ? -p.senttia : p.senttia, paiva,
-                                        peruutus ? cMaksunLaji::PERUUTUS : cMaksunLaji::PANKKI,
-                                        p.arkistotunnus, p.paikka});
-        } else if (const char* syy = huomion_syy(l.luokka)) {
-          tuonti.huomiot.push_back((p.maksaja.empty() ? std::string("?") : p.maksaja) + ", " +
-                                   (p.veloitus ? "-" : "") + rahasumma_tekstiksi(p.senttia) +
-                                   ", viite " + (p.viite.empty() ? "-" : p.viite) + ": " + syy);
-        }
-      },
-      &tuonti.muoto);
+  // What each classified payment adds to the import.
+  const auto ota = [&](const cLuokiteltuMaksu& l, const cPankkimaksu& p) {
+    const int paiva = p.kirjauspaiva ? p.kirjauspaiva : p.arvopaiva;
+    if (kirjataan(l.luokka)) {
+      if (!kerataan) return;
+      const bool peruutus = l.luokka == cMaksunLuokka::PERUUTUS;
+      tuonti.kirjattavat.push_back({l.jasen, peruutus ? -p.senttia : p.senttia, paiva,
+                                    peruutus ? cMaksunLaji::PERUUTUS : cMaksunLaji::PANKKI,
+                                    p.arkistotunnus, p.paikka});
+    } else if (const char* syy = huomion_syy(l.luokka)) {
+      tuonti.huomiot.push_back((p.maksaja.empty() ? std::string("?") : p.maksaja) + ", " +
+                               (p.veloitus ? "-" : "") + rahasumma_tekstiksi(p.senttia) +
+                               ", viite " + (p.viite.empty() ? "-" : p.viite) + ": " + syy);
+    }
+  };
+  if (tiedosto.ktl) {
+    // Read and checked already (the payments before a fault, as a reading
+    // in turn would have handed them out); a payment is made in full only
+    // when the import needs more than its class.
+    const cKtlTiedosto& ktl = *tiedosto.ktl;
+    tuonti.muoto = cPankkimuoto::KTL;
+    tuonti.luenta = tiedosto.tulos;
+    cPankkimaksu p;
+    for (std::size_t i = 0; i < ktl.maksuja(); ++i) {
+      const cLuokiteltuMaksu l = luokittelija.luokittele(ktl.nakyma(i), tiedosto.esityo, i);
+      if (kirjataan(l.luokka) ? kerataan : huomion_syy(l.luokka) != nullptr) {
+        ktl.maksu(i, p);
+        ota(l, p);
+      }
+    }
+  } else {
+    luokittelija.varaudu(ktl_maksuja_enintaan(tiedosto.nimi));
+    tuonti.luenta = lue_pankkitiedosto(
+        tiedosto.nimi, [&](const cPankkimaksu& p) { ota(luokittelija.luokittele(p), p); }, &tuonti.muoto);
+  }
   tuonti.esikatselu = luokittelija.esikatselu();
   return tuonti;
 }

@@ -175,6 +175,10 @@ struct cPankkituonti {
 // nothing.
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan = true);
+// The same for a file read before (esilue_pankkitiedosto), which may have
+// been read while the register was being opened.
+cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
+                               const cMaksut& maksut, bool kerataan = true);
 // Records what lue_pankkimaksut found: all or nothing. "" or the message.
 std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cJasenet& jasenet, cMaksut& maksut);
 // The preview's lines (counts of each class, the lines to list) in the

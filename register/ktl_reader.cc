@@ -3,14 +3,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "util/encoding.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 
 namespace {
 
@@ -93,49 +98,195 @@ std::string_view teksti(std::string_view rivi, cAla a) {
   return t;
 }
 
-// The state of one reading.
-class cKtlLukija {
- public:
-  explicit cKtlLukija(const cMaksunVastaanotin& v) : vastaanotin_(v) {}
+// What a line's record is found to be on its own, before its place in the
+// file is known.
+enum class cVika : std::uint8_t {
+  EI,           // nothing wrong with it by itself
+  PITUUS,       // not 90 characters long
+  NUMERO,       // a non-digit in the digit field ala
+  OIKAISU,      // a correction indicator neither 0 nor 1
+  PAIVA,        // an impossible date
+  VALINNAINEN,  // a record 9's optional fields neither digits nor blanks
+  PITKA,        // a line of 1 MiB or more (read from a file only)
+};
 
-  // Reads the lines of osa: whole lines, each ended by LF (with or without
-  // CR before it); only the last part of a file may end without one. False
-  // at the first fault.
-  bool rivit(std::string_view osa) {
-    std::size_t alku = 0;
-    while (alku < osa.size()) {
-      ++rivi_;
-      // A record of its right length needs no search for its line end.
-      std::size_t loppu;
-      if (osa.size() > alku + kTietueenPituus && osa[alku + kTietueenPituus] == '\n')
-        loppu = alku + kTietueenPituus;
-      else if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
-               osa[alku + kTietueenPituus + 1] == '\n')
-        loppu = alku + kTietueenPituus + 1;
-      else
-        loppu = osa.find('\n', alku);
-      const std::size_t seuraava = loppu == std::string_view::npos ? osa.size() : loppu + 1;
-      if (loppu == std::string_view::npos) loppu = osa.size();
-      std::string_view r = osa.substr(alku, loppu - alku);
-      if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
-      alku = seuraava;
-      // Blank lines may end the file, and nothing else may follow them.
-      if (r.empty() || r == "\r") {
-        if (!tyhja_rivi_) tyhja_rivi_ = rivi_;
-        continue;
+struct cTietue {
+  char laji = 0;  // the record type (its first character); 0 for a blank line
+  cVika vika = cVika::EI;
+  std::uint8_t ala_alku = 0, ala_pituus = 0;  // the field of a NUMERO fault
+  std::uint32_t pituus = 0;                   // the line's length (for PITUUS)
+  bool peruutus = false;                      // record 3/5
+  std::int64_t senttia = 0;                   // record 3/5
+};
+
+// The first of the fields alat that holds a non-digit, or nullptr.
+const cAla* vaara_ala(std::string_view r, const cAla* alat, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!numeroita(r, alat[i])) return &alat[i];
+  return nullptr;
+}
+
+cTietue numerovika(cTietue t, const cAla* a) {
+  t.vika = cVika::NUMERO;
+  t.ala_alku = static_cast<std::uint8_t>(a->alku);
+  t.ala_pituus = static_cast<std::uint8_t>(a->pituus);
+  return t;
+}
+
+// Checks the line r (without its line end) by itself: what depends on no
+// other line.
+cTietue tarkista(std::string_view r) {
+  cTietue t;
+  if (r.empty() || r == "\r") return t;
+  t.laji = r[0];
+  t.pituus = static_cast<std::uint32_t>(std::min<std::size_t>(r.size(), UINT32_MAX));
+  if (r.size() != kTietueenPituus) {
+    t.vika = cVika::PITUUS;
+    return t;
+  }
+  switch (t.laji) {
+    case '0':
+      if (const cAla* a = vaara_ala(r, kEranNumerot, std::size(kEranNumerot))) return numerovika(t, a);
+      break;
+    case '3':
+    case '5': {
+      if (!maksun_numerot_kunnossa(r))
+        if (const cAla* a = vaara_ala(r, kMaksunNumerot, std::size(kMaksunNumerot))) return numerovika(t, a);
+      const char oikaisu = r[kOikaisu.alku];
+      if (oikaisu != '0' && oikaisu != '1') {
+        t.vika = cVika::OIKAISU;
+        return t;
       }
-      if (tyhja_rivi_) {
-        rivi_ = tyhja_rivi_;
-        virhe("tyhjä rivi keskellä tiedostoa"_l1);
-        return false;
+      if (!paiva(r, kKirjauspaiva) || !paiva(r, kMaksupaiva)) {
+        t.vika = cVika::PAIVA;
+        return t;
       }
-      ++tietueita_;
-      if (!tietue(r)) return false;
+      t.senttia = luku(r, kSumma);
+      t.peruutus = oikaisu == '1';
+      break;
     }
-    return true;
+    case '9':
+      if (const cAla* a = vaara_ala(r, kSummanNumerot, std::size(kSummanNumerot))) return numerovika(t, a);
+      for (char c : r.substr(kSummanValinnaiset.alku, kSummanValinnaiset.pituus))
+        if ((c < '0' || c > '9') && c != ' ') {
+          t.vika = cVika::VALINNAINEN;
+          return t;
+        }
+      break;
+    default:
+      break;
+  }
+  return t;
+}
+
+// The next line of osa from alku (whole lines, each ended by LF, with or
+// without CR before it; only the last part of a file may end without one):
+// its text without the line end; alku moves past it.
+std::string_view seuraava_rivi(std::string_view osa, std::size_t& alku) {
+  // A record of its right length needs no search for its line end.
+  std::size_t loppu;
+  if (osa.size() > alku + kTietueenPituus && osa[alku + kTietueenPituus] == '\n')
+    loppu = alku + kTietueenPituus;
+  else if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
+           osa[alku + kTietueenPituus + 1] == '\n')
+    loppu = alku + kTietueenPituus + 1;
+  else
+    loppu = osa.find('\n', alku);
+  const std::size_t seuraava = loppu == std::string_view::npos ? osa.size() : loppu + 1;
+  if (loppu == std::string_view::npos) loppu = osa.size();
+  std::string_view r = osa.substr(alku, loppu - alku);
+  if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
+  alku = seuraava;
+  return r;
+}
+
+// The payment of the checked record 3/5 r on line rivi. m keeps its
+// account from the payment before when it is the same; nimi is working
+// room.
+void tee_maksu(std::string_view r, long rivi, cPankkimaksu& m, std::string& nimi) {
+  m.kirjauspaiva = paiva(r, kKirjauspaiva);
+  m.arvopaiva = paiva(r, kMaksupaiva);
+  m.senttia = luku(r, kSumma);
+  m.veloitus = false;
+  m.peruutus = r[kOikaisu.alku] == '1';
+  m.viite.assign(teksti(r, kViite));
+  m.arkistotunnus.assign(teksti(r, kArkisto));
+  m.paikka = 1;
+  // The account and the currency are the batch's: set when they change.
+  const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
+  if (m.tili != tili) m.tili.assign(tili);
+  m.rivi = rivi;
+  nimi.assign(teksti(r, kNimi));
+  bool ascii = true;
+  for (char& c : nimi) {
+    c = kNimenMerkit.merkki[static_cast<unsigned char>(c)];
+    ascii &= static_cast<unsigned char>(c) < 0x80;
+  }
+  // A name in ASCII is the program's text as it is.
+  if (ascii) {
+    m.maksaja.swap(nimi);
+  } else {
+    m.maksaja.clear();
+    encoding::append_program_text(nimi, false, m.maksaja);
+  }
+}
+
+// The order of the records in a file: batches, their totals, blank lines
+// only at the end. Takes the lines one at a time, each checked by itself.
+class cKtlJarjestys {
+ public:
+  // Takes line number rivi: its text r (without the line end) and what
+  // tarkista found. False at the first fault (then see tulos()).
+  bool rivi(long rivi, std::string_view r, const cTietue& t) {
+    rivi_ = rivi;
+    if (t.vika == cVika::PITKA) return virhe("rivi on yli 1 MiB pitkä"_l1), false;
+    // Blank lines may end the file, and nothing else may follow them.
+    if (t.laji == 0) {
+      if (!tyhja_rivi_) tyhja_rivi_ = rivi;
+      return true;
+    }
+    if (tyhja_rivi_) {
+      rivi_ = tyhja_rivi_;
+      return virhe("tyhjä rivi keskellä tiedostoa"_l1), false;
+    }
+    ++tietueita_;
+    if (t.vika == cVika::PITUUS)
+      return virhe(("tietue on "_l1 + std::to_string(t.pituus) + " merkkiä pitkä, ei 90"_l1).c_str()), false;
+    switch (t.laji) {
+      case '0':
+        if (erassa_) return virhe("uusi erä (0) ennen edellisen summatietuetta (9)"_l1), false;
+        if (t.vika != cVika::EI) return numerovirhe(t), false;
+        erassa_ = true;
+        maksuja_ = oikaisuja_ = 0;
+        maksusumma_ = oikaisusumma_ = 0;
+        return true;
+      case '3':
+      case '5':
+        if (!erassa_) return virhe("maksutietue ilman erätietuetta (0)"_l1), false;
+        if (t.vika == cVika::NUMERO) return numerovirhe(t), false;
+        if (t.vika == cVika::OIKAISU) return virhe("oikaisutunnus ei ole 0 eikä 1"_l1), false;
+        if (t.vika == cVika::PAIVA) return virhe("virheellinen päivämäärä"_l1), false;
+        if (t.peruutus) {
+          ++oikaisuja_;
+          oikaisusumma_ += t.senttia;
+        } else {
+          ++maksuja_;
+          maksusumma_ += t.senttia;
+        }
+        ++tulos_.maksuja;
+        return true;
+      case '9':
+        if (!erassa_) return virhe("summatietue (9) ilman erätietuetta (0)"_l1), false;
+        if (t.vika == cVika::NUMERO) return numerovirhe(t), false;
+        if (t.vika == cVika::VALINNAINEN)
+          return virhe("merkki, joka ei ole numero, sarakkeissa 36-52"_l1), false;
+        return summat(r);
+      default:
+        return virhe("tuntematon tietuetyyppi"_l1), false;
+    }
   }
 
-  // The result once every line has been read.
+  // The result once every line has been taken.
   cLuentatulos loppu() {
     if (!tulos_.ok) return tulos_;
     if (tietueita_ == 0) return virhe("tiedostossa ei ole tietueita"_l1);
@@ -146,11 +297,6 @@ class cKtlLukija {
   const cLuentatulos& tulos() const { return tulos_; }
   long rivi() const { return rivi_; }
 
-  cLuentatulos lue(std::string_view tiedosto) {
-    rivit(tiedosto);
-    return loppu();
-  }
-
  private:
   cLuentatulos virhe(const char* syy) {
     tulos_.ok = false;
@@ -158,90 +304,13 @@ class cKtlLukija {
     return tulos_;
   }
 
-  bool numerot(std::string_view r, const cAla* alat, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!numeroita(r, alat[i])) {
-        virhe(("merkki, joka ei ole numero, sarakkeissa "_l1 + std::to_string(alat[i].alku + 1) + "-" +
-               std::to_string(alat[i].alku + alat[i].pituus))
-                  .c_str());
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool tietue(std::string_view r) {
-    if (r.size() != kTietueenPituus) {
-      virhe(("tietue on "_l1 + std::to_string(r.size()) + " merkkiä pitkä, ei 90"_l1).c_str());
-      return false;
-    }
-    switch (r[0]) {
-      case '0':
-        if (erassa_) return virhe("uusi erä (0) ennen edellisen summatietuetta (9)"_l1), false;
-        if (!numerot(r, kEranNumerot, std::size(kEranNumerot))) return false;
-        erassa_ = true;
-        maksuja_ = oikaisuja_ = 0;
-        maksusumma_ = oikaisusumma_ = 0;
-        return true;
-      case '3':
-      case '5':
-        if (!erassa_) return virhe("maksutietue ilman erätietuetta (0)"_l1), false;
-        return maksu(r);
-      case '9':
-        if (!erassa_) return virhe("summatietue (9) ilman erätietuetta (0)"_l1), false;
-        return summat(r);
-      default:
-        return virhe("tuntematon tietuetyyppi"_l1), false;
-    }
-  }
-
-  bool maksu(std::string_view r) {
-    if (!maksun_numerot_kunnossa(r) && !numerot(r, kMaksunNumerot, std::size(kMaksunNumerot))) return false;
-    const char oikaisu = r[kOikaisu.alku];
-    if (oikaisu != '0' && oikaisu != '1') return virhe("oikaisutunnus ei ole 0 eikä 1"_l1), false;
-    m_.kirjauspaiva = paiva(r, kKirjauspaiva);
-    m_.arvopaiva = paiva(r, kMaksupaiva);
-    if (!m_.kirjauspaiva || !m_.arvopaiva) return virhe("virheellinen päivämäärä"_l1), false;
-    m_.senttia = luku(r, kSumma);
-    m_.veloitus = false;
-    m_.peruutus = oikaisu == '1';
-    m_.viite.assign(teksti(r, kViite));
-    m_.arkistotunnus.assign(teksti(r, kArkisto));
-    m_.paikka = 1;
-    // The account and the currency are the batch's: set when they change.
-    const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
-    if (m_.tili != tili) m_.tili.assign(tili);
-    m_.rivi = rivi_;
-    nimi_.assign(teksti(r, kNimi));
-    bool ascii = true;
-    for (char& c : nimi_) {
-      c = kNimenMerkit.merkki[static_cast<unsigned char>(c)];
-      ascii &= static_cast<unsigned char>(c) < 0x80;
-    }
-    // A name in ASCII is the program's text as it is.
-    if (ascii) {
-      m_.maksaja.swap(nimi_);
-    } else {
-      m_.maksaja.clear();
-      encoding::append_program_text(nimi_, false, m_.maksaja);
-    }
-    if (m_.peruutus) {
-      ++oikaisuja_;
-      oikaisusumma_ += m_.senttia;
-    } else {
-      ++maksuja_;
-      maksusumma_ += m_.senttia;
-    }
-    ++tulos_.maksuja;
-    vastaanotin_(m_);
-    return true;
+  void numerovirhe(const cTietue& t) {
+    virhe(("merkki, joka ei ole numero, sarakkeissa "_l1 + std::to_string(t.ala_alku + 1) + "-" +
+           std::to_string(t.ala_alku + t.ala_pituus))
+              .c_str());
   }
 
   bool summat(std::string_view r) {
-    if (!numerot(r, kSummanNumerot, std::size(kSummanNumerot))) return false;
-    for (char c : r.substr(kSummanValinnaiset.alku, kSummanValinnaiset.pituus))
-      if ((c < '0' || c > '9') && c != ' ')
-        return virhe("merkki, joka ei ole numero, sarakkeissa 36-52"_l1), false;
     if (luku(r, kMaksuja) != maksuja_ || luku(r, kMaksujenSumma) != maksusumma_ ||
         luku(r, kOikaisuja) != oikaisuja_ || luku(r, kOikaisujenSumma) != oikaisusumma_) {
       const std::string syy = "summatietueen mukaan "_l1 + std::to_string(luku(r, kMaksuja)) +
@@ -257,16 +326,54 @@ class cKtlLukija {
     return true;
   }
 
-  const cMaksunVastaanotin& vastaanotin_;
   cLuentatulos tulos_;
   long rivi_ = 0;
   long tyhja_rivi_ = 0;  // the first blank line, 0 while none
   long tietueita_ = 0;
   bool erassa_ = false;
   std::int64_t maksuja_ = 0, oikaisuja_ = 0, maksusumma_ = 0, oikaisusumma_ = 0;
+};
+
+// The state of one reading a part at a time.
+class cKtlLukija {
+ public:
+  explicit cKtlLukija(const cMaksunVastaanotin& v) : vastaanotin_(v) {}
+
+  // Reads the lines of osa: whole lines; only the last part of a file may
+  // end without a line end. False at the first fault.
+  bool rivit(std::string_view osa) {
+    std::size_t alku = 0;
+    while (alku < osa.size()) {
+      const std::string_view r = seuraava_rivi(osa, alku);
+      const cTietue t = tarkista(r);
+      if (!jarjestys_.rivi(++rivi_, r, t)) return false;
+      if (t.laji == '3' || t.laji == '5') {
+        tee_maksu(r, rivi_, m_, nimi_);
+        vastaanotin_(m_);
+      }
+    }
+    return true;
+  }
+
+  cLuentatulos loppu() { return jarjestys_.loppu(); }
+  const cLuentatulos& tulos() const { return jarjestys_.tulos(); }
+  long rivi() const { return rivi_; }
+
+  cLuentatulos lue(std::string_view tiedosto) {
+    rivit(tiedosto);
+    return loppu();
+  }
+
+ private:
+  const cMaksunVastaanotin& vastaanotin_;
+  cKtlJarjestys jarjestys_;
+  long rivi_ = 0;
   cPankkimaksu m_;
   std::string nimi_;
 };
+
+// The longest line a file's reading takes (lue_ktl_tiedostosta's block).
+constexpr std::size_t kLohko = 1 << 20;
 
 }  // namespace
 
@@ -278,7 +385,6 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) 
   cKtlLukija lukija(vastaanotin);
   // Whole lines of a block at a time; a block with no line end at all
   // holds a line far too long for a record.
-  constexpr std::size_t kLohko = 1 << 20;
   std::unique_ptr<char[]> puskuri(new char[kLohko]);
   std::size_t kaytossa = 0;
   for (;;) {
@@ -308,4 +414,128 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) 
     kaytossa -= viimeinen + 1;
     std::memmove(puskuri.get(), puskuri.get() + viimeinen + 1, kaytossa);
   }
+}
+
+cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia)
+    : teksti_(new char[std::max<std::size_t>(teksti.size(), 1)]), koko_(teksti.size()) {
+  if (!teksti.empty()) std::memcpy(teksti_.get(), teksti.data(), teksti.size());
+  tarkista_rivit(osia);
+}
+
+cKtlTiedosto::cKtlTiedosto(std::unique_ptr<char[]> teksti, std::size_t koko, int osia)
+    : teksti_(std::move(teksti)), koko_(koko) {
+  tarkista_rivit(osia);
+}
+
+std::optional<cKtlTiedosto> cKtlTiedosto::lue(int fd, std::size_t koko, std::string& virhe) {
+  // Room for the size the file had; a file that grows meanwhile is read
+  // to its end all the same.
+  std::size_t varattu = std::max<std::size_t>(koko, 1) + 1;
+  std::unique_ptr<char[]> puskuri(new char[varattu]);
+  std::size_t luettu = 0;
+  for (;;) {
+    if (luettu == varattu) {
+      std::unique_ptr<char[]> suurempi(new char[varattu * 2]);
+      std::memcpy(suurempi.get(), puskuri.get(), luettu);
+      puskuri = std::move(suurempi);
+      varattu *= 2;
+    }
+    const ssize_t n = read(fd, puskuri.get() + luettu, varattu - luettu);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      virhe = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    luettu += static_cast<std::size_t>(n);
+  }
+  return cKtlTiedosto(std::move(puskuri), luettu);
+}
+
+void cKtlTiedosto::tarkista_rivit(int osia) {
+  const std::string_view kaikki(teksti_.get(), koko_);
+  // The parts begin at line starts: each part's lines are checked on a
+  // thread of its own, then their order on this one, part after part.
+  const int n = osia > 0 ? osia : parallel::run_count(koko_, std::size_t{1} << 20, 8);
+  std::vector<std::size_t> rajat(static_cast<std::size_t>(n) + 1, koko_);
+  rajat[0] = 0;
+  for (int i = 1; i < n; ++i) {
+    std::size_t r = std::max(koko_ * static_cast<std::size_t>(i) / static_cast<std::size_t>(n), rajat[i - 1]);
+    if (r > 0 && r < koko_) {
+      const std::size_t lf = kaikki.find('\n', r - 1);
+      r = lf == std::string_view::npos ? koko_ : lf + 1;
+    }
+    rajat[static_cast<std::size_t>(i)] = r;
+  }
+  struct cOsa {
+    std::vector<cTietue> tietueet;
+    std::vector<std::uint64_t> alut;  // where each line starts
+    std::vector<std::uint32_t> pituudet;
+  };
+  std::vector<cOsa> osat(static_cast<std::size_t>(n));
+  parallel::for_runs(static_cast<std::size_t>(n), n, [&](int, std::size_t ensimmainen, std::size_t viimeinen) {
+    for (std::size_t o = ensimmainen; o < viimeinen; ++o) {
+      cOsa& osa = osat[o];
+      const std::size_t loppu = rajat[o + 1];
+      const std::size_t arvio = (loppu - rajat[o]) / (kTietueenPituus + 1) + 1;
+      osa.tietueet.reserve(arvio);
+      osa.alut.reserve(arvio);
+      osa.pituudet.reserve(arvio);
+      std::size_t alku = rajat[o];
+      const std::string_view teksti = kaikki.substr(0, loppu);
+      while (alku < loppu) {
+        const std::size_t tasta = alku;
+        const std::string_view r = seuraava_rivi(teksti, alku);
+        cTietue t;
+        // A line as long as a file's reading block or longer: the reading
+        // of a file a block at a time says so.
+        const std::size_t ilman_loppua = alku - tasta - (teksti[alku - 1] == '\n' ? 1 : 0);
+        if (ilman_loppua >= kLohko) {
+          t.vika = cVika::PITKA;
+          t.laji = 'x';
+        } else {
+          t = tarkista(r);
+        }
+        osa.tietueet.push_back(t);
+        osa.alut.push_back(tasta);
+        osa.pituudet.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(r.size(), UINT32_MAX)));
+      }
+    }
+  });
+  cKtlJarjestys jarjestys;
+  long rivi = 0;
+  maksut_.reserve(koko_ / (kTietueenPituus + 1) + 1);
+  for (cOsa& osa : osat) {
+    for (std::size_t i = 0; i < osa.tietueet.size(); ++i) {
+      const cTietue& t = osa.tietueet[i];
+      const std::string_view r = kaikki.substr(osa.alut[i], osa.pituudet[i]);
+      if (!jarjestys.rivi(++rivi, r, t)) {
+        tulos_ = jarjestys.tulos();
+        return;
+      }
+      if (t.laji == '3' || t.laji == '5')
+        maksut_.push_back({osa.alut[i], static_cast<std::uint32_t>(rivi), t.peruutus, t.senttia});
+    }
+    osa = cOsa();
+  }
+  tulos_ = jarjestys.loppu();
+}
+
+cMaksunNakyma cKtlTiedosto::nakyma(std::size_t i) const {
+  const cMaksu& k = maksut_[i];
+  const std::string_view r(teksti_.get() + k.alku, kTietueenPituus);
+  cMaksunNakyma m;
+  m.senttia = k.senttia;
+  m.peruutus = k.peruutus;
+  m.viite = teksti(r, kViite);
+  m.arkistotunnus = teksti(r, kArkisto);
+  m.tili = r.substr(kTili.alku, kTili.pituus);
+  m.rivi = k.rivi;
+  return m;
+}
+
+void cKtlTiedosto::maksu(std::size_t i, cPankkimaksu& m) const {
+  const cMaksu& k = maksut_[i];
+  std::string nimi;
+  tee_maksu(std::string_view(teksti_.get() + k.alku, kTietueenPituus), k.rivi, m, nimi);
 }

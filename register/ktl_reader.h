@@ -3,9 +3,15 @@
 // viitemaksut", KTL): 90-character records, each ended by CR LF or LF; a
 // batch is a record 0, payment records 3 (reference payments) and 5 (direct
 // debits), and a record 9 with the batch's totals.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/bank_payment.h"
+#include "model/payment_matching.h"
 
 // Reads the records of teksti (the file's bytes, Latin-1) and hands each
 // payment to vastaanotin as soon as its line is read. Stops at the first
@@ -18,3 +24,44 @@ cLuentatulos lue_ktl(std::string_view teksti, const cMaksunVastaanotin& vastaano
 // The same from an open file descriptor, read a block at a time (no line
 // may be longer than 1 MiB).
 cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin);
+
+// A KTL file's text held whole, with its lines checked on several threads
+// and then their order on one: the same result, the same message for the
+// first fault and the same payments as lue_ktl_tiedostosta gives for the
+// file (a line of 1 MiB or more is a fault of its own, as there).
+class cKtlTiedosto {
+ public:
+  // Checks a copy of teksti in osia parts (0: as many as its size is worth).
+  explicit cKtlTiedosto(std::string_view teksti, int osia = 0);
+  // Reads the open file fd from where it is to its end (koko: the size it
+  // had, for the first allocation) and checks it; nothing and the reason
+  // (strerror) when it cannot be read. Throws std::bad_alloc when memory
+  // for it cannot be had.
+  static std::optional<cKtlTiedosto> lue(int fd, std::size_t koko, std::string& virhe);
+
+  // The outcome: ok, or the first fault with its line.
+  const cLuentatulos& tulos() const { return tulos_; }
+  // The payments read before the first fault (all of them when ok).
+  std::size_t maksuja() const { return maksut_.size(); }
+  // What the classification reads of payment i; the views stay valid with
+  // the object.
+  cMaksunNakyma nakyma(std::size_t i) const;
+  // Payment i in full, as lue_ktl hands it out (m's account is kept when
+  // it is the same).
+  void maksu(std::size_t i, cPankkimaksu& m) const;
+
+ private:
+  cKtlTiedosto(std::unique_ptr<char[]> teksti, std::size_t koko, int osia = 0);
+  void tarkista_rivit(int osia);
+
+  struct cMaksu {
+    std::uint64_t alku;  // where the record starts in the text
+    std::uint32_t rivi;
+    bool peruutus;
+    std::int64_t senttia;
+  };
+  std::unique_ptr<char[]> teksti_;
+  std::size_t koko_ = 0;
+  cLuentatulos tulos_;
+  std::vector<cMaksu> maksut_;
+};

@@ -15,6 +15,7 @@
 #include "ui/fee_texts.h"
 #include "ui/modes.h"
 #include "util/latin1.h"
+#include "util/parallel.h"
 #include "util/terminal_writer.h"
 
 namespace {
@@ -146,9 +147,22 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   if (rivi.nimet().size() != 2)
     return kayttovirhe("--payments tarvitsee pankin tiedoston ja rekisterin nimen");
   const bool kokeilu = rivi.annettu("dry-run");
-    cVorna rekisteri;
+  cVorna rekisteri;
   cMaksut& maksut = rekisteri.maksut();
   cJasenet& jasenet = rekisteri.jasenet();
+  // The bank file does not depend on the register: a KTL file is read and
+  // checked on another thread while the register is opened. That thread
+  // writes nothing: the messages come in the same order as ever, the
+  // register's first, and its faults stop the run before the file's are
+  // told.
+  cEsiluettuPankkitiedosto pankkitiedosto;
+  pankkitiedosto.nimi = rivi.nimet()[0];
+  parallel::background lukija([&pankkitiedosto, nimi = pankkitiedosto.nimi] {
+    try {
+      pankkitiedosto = esilue_pankkitiedosto(nimi);
+    } catch (const std::bad_alloc&) {  // left to be read in its turn
+    }
+  });
   // Recording edits the register as an import does: another run's lock and
   // a folder that cannot take a save are found before anything is touched,
   // and the register stays locked to the end; a dry run only reads.
@@ -158,7 +172,8 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
     return TILA_VIRHEELLINEN;
   }
   try {
-    const cPankkituonti tuonti = lue_pankkimaksut(rivi.nimet()[0], jasenet, maksut, !kokeilu);
+    lukija.wait();
+    const cPankkituonti tuonti = lue_pankkimaksut(pankkitiedosto, jasenet, maksut, !kokeilu);
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);

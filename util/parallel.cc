@@ -142,4 +142,24 @@ bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int
   return pipeline(static_cast<int>((n + round - 1) / round), make, hand_on);
 }
 
+background::background(std::function<void()> task) : task_(std::move(task)) {
+  try {
+    const OutsideSignalsBlocked blocked;
+    thread_ = std::thread([this] { task_(); });
+  } catch (...) {  // no thread: the task runs in wait()
+  }
+}
+
+background::~background() { wait(); }
+
+void background::wait() {
+  if (done_) return;
+  done_ = true;
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    task_();
+  }
+}
+
 }  // namespace parallel

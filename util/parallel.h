@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parallel {
@@ -43,5 +44,23 @@ bool pipeline(int rounds, const std::function<void(int, int)>& produce,
 bool texts_in_rounds(std::size_t n, std::size_t round, std::size_t min_each, int max_runs,
                      const std::function<void(std::size_t, std::string&)>& append,
                      const std::function<bool(const std::vector<std::string>&)>& consume);
+
+// Runs a task on a thread of its own from its construction, with the
+// signals from outside blocked as in for_runs; where no thread can be
+// started, the task runs in wait(). wait() (and the destructor) returns
+// once the task has ended. The task must not throw.
+class background {
+ public:
+  explicit background(std::function<void()> task);
+  ~background();
+  background(const background&) = delete;
+  background& operator=(const background&) = delete;
+  void wait();
+
+ private:
+  std::function<void()> task_;
+  std::thread thread_;
+  bool done_ = false;
+};
 
 }  // namespace parallel
