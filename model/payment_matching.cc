@@ -14,9 +14,18 @@ namespace {
 
 // The member id a payment's reference names, if it is a valid national or
 // RF reference of one.
+// Where the reference's first character other than a space or a zero is
+// (its size when none is). A loop of its own: find_first_not_of asks
+// memchr about each character, and a bank file asks this for every payment.
+std::size_t viitteen_alku(std::string_view viite) {
+  std::size_t i = 0;
+  while (i < viite.size() && (viite[i] == ' ' || viite[i] == '0')) ++i;
+  return i;
+}
+
 std::optional<std::int64_t> viitteen_jasenid(std::string_view viite) {
-  const std::size_t alku = viite.find_first_not_of(" 0");
-  if (alku != std::string_view::npos && (viite[alku] == 'R' || viite[alku] == 'r')) {
+  const std::size_t alku = viitteen_alku(viite);
+  if (alku < viite.size() && (viite[alku] == 'R' || viite[alku] == 'r')) {
     const std::string runko = rf_runko(viite_koneelle(viite));
     if (runko.empty()) return std::nullopt;
     return viitteen_jasen(runko);
@@ -45,7 +54,14 @@ void avain(std::string& k, std::string_view arkisto, int paikka, bool peruutus) 
 
 // True when the reference holds nothing but spaces and zeros (none given).
 bool ei_viitetta(std::string_view viite) {
-  return viite.find_first_not_of(" 0") == std::string_view::npos;
+  return viitteen_alku(viite) == viite.size();
+}
+
+// What the reference tells for the classification: -1 when none is
+// given, the member id of a valid reference, 0 for any other.
+std::int64_t viitteen_tieto(std::string_view viite) {
+  if (ei_viitetta(viite)) return -1;
+  return viitteen_jasenid(viite).value_or(0);
 }
 
 }  // namespace
@@ -85,6 +101,7 @@ class cAvainTaulu {
     return merkit_[i] ? numero(i) : -1;
   }
   bool tyhja() const { return avaimet_.empty(); }
+  std::size_t koko() const { return avaimet_.size(); }
   std::int64_t jasen_paikassa(std::size_t i) const {
     std::int64_t j;
     std::memcpy(&j, teksti_.data() + avaimet_[numerot_[i]].alku, sizeof j);
@@ -258,12 +275,14 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
     avain(avain_, p.arkistotunnus, p.paikka, false);
     peruttava = tiedostosta.etsi_numero(avain_);
   }
-  const std::optional<std::int64_t> id = ei_viitetta(p.viite) ? std::nullopt : viitteen_jasenid(p.viite);
-  return luokittele(m, id.value_or(0), numero, peruttava);
+  return luokittele(m, viitteen_tieto(p.viite), numero, peruttava);
 }
 
 cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, const cMaksujenEsityo& esityo,
                                                     std::size_t i) {
+  // The members of the keys are needed for reversals only.
+  if (i == 0) muistetaan_jasenet_ = esityo.peruutuksia > 0;
+  if (muistetaan_jasenet_ && avaimen_jasen_.capacity() < esityo.avaimia) avaimen_jasen_.reserve(esityo.avaimia);
   return luokittele(m, esityo.viitteen_jasen[i], esityo.avain[i], esityo.peruttava[i]);
 }
 
@@ -272,8 +291,9 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
   cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
   // Keys come numbered in the order they first come: a number beyond those
   // seen is a new key, any other the same payment again.
-  if (static_cast<std::size_t>(numero) >= avaimen_jasen_.size()) {
-    avaimen_jasen_.resize(static_cast<std::size_t>(numero) + 1, 0);
+  if (numero >= avaimia_) {
+    avaimia_ = numero + 1;
+    if (muistetaan_jasenet_) avaimen_jasen_.resize(static_cast<std::size_t>(avaimia_), 0);
   } else if (!e_.kaksoismaksu) {
     e_.kaksoismaksu = true;
     e_.kaksoismaksun_rivi = m.rivi;
@@ -303,7 +323,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
     }
     if (kirjassa) {
       kenen = *kirjassa;
-    } else if (peruttava >= 0) {
+    } else if (peruttava >= 0 && static_cast<std::size_t>(peruttava) < avaimen_jasen_.size()) {
       kenen = avaimen_jasen_[static_cast<std::size_t>(peruttava)];
     }
     if (kenen) {
@@ -318,9 +338,9 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
     l.luokka = cMaksunLuokka::VELOITUS;
   } else if (m.senttia <= 0) {
     l.luokka = cMaksunLuokka::EI_SUMMAA;
-  } else if (ei_viitetta(m.viite)) {
+  } else if (viitteen_jasen < 0) {
     l.luokka = cMaksunLuokka::EI_VIITETTA;
-  } else if (cMaksajaJasen* j = viitteen_jasen ? jasen(viitteen_jasen) : nullptr; !j) {
+  } else if (cMaksajaJasen* j = viitteen_jasen > 0 ? jasen(viitteen_jasen) : nullptr; !j) {
     l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
   } else {
     l.jasen = viitteen_jasen;
@@ -330,39 +350,119 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
                                         : cMaksunLuokka::YLI;
     e_.kirjattava_summa += m.senttia;
     // A duplicate keeps the first one's member.
-    std::int64_t& avaimen = avaimen_jasen_[static_cast<std::size_t>(numero)];
-    if (avaimen == 0) avaimen = viitteen_jasen;
+    if (muistetaan_jasenet_) {
+      std::int64_t& avaimen = avaimen_jasen_[static_cast<std::size_t>(numero)];
+      if (avaimen == 0) avaimen = viitteen_jasen;
+    }
   }
   ++e_.lkm[static_cast<int>(l.luokka)];
   if (pidetaan_lista) e_.maksut.push_back(l);
   return l;
 }
 
-cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu) {
+namespace {
+
+// The hash of a payment's key (archive id, place, direction).
+std::uint64_t avaimen_hajautus(std::string_view arkisto, int paikka, bool peruutus) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed
+  for (char c : arkisto) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  h = (h ^ static_cast<std::uint32_t>(paikka)) * 1099511628211ull;
+  h = (h ^ (peruutus ? 1u : 2u)) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  return h ^ (h >> 33);
+}
+
+}  // namespace
+
+cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu,
+                                int saikeita) {
   cMaksujenEsityo e;
   e.viitteen_jasen.resize(n);
   e.avain.resize(n);
   e.peruttava.assign(n, -1);
-  parallel::for_runs(n, parallel::run_count(n, 1 << 16, 8), [&](int, std::size_t alku, std::size_t loppu) {
+  // The references and the keys' hashes, runs of payments on threads of
+  // their own; the reversals with the hash of the key they take back.
+  struct cPeruutus {
+    std::size_t maksu;
+    std::uint64_t hajautus;
+    std::int32_t peruttava = -1;  // the first payment of that key, when earlier
+  };
+  std::vector<std::uint64_t> hajautus(n);
+  const int ajoja = parallel::run_count(n, 1 << 16, saikeita);
+  std::vector<std::vector<cPeruutus>> ajojen_peruutukset(static_cast<std::size_t>(ajoja));
+  parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
     for (std::size_t i = alku; i < loppu; ++i) {
       const cMaksunNakyma m = maksu(i);
-      e.viitteen_jasen[i] = ei_viitetta(m.viite) ? 0 : viitteen_jasenid(m.viite).value_or(0);
+      e.viitteen_jasen[i] = viitteen_tieto(m.viite);
+      hajautus[i] = avaimen_hajautus(m.arkistotunnus, m.paikka, m.peruutus);
+      if (m.peruutus)
+        ajojen_peruutukset[static_cast<std::size_t>(ajo)].push_back(
+            {i, avaimen_hajautus(m.arkistotunnus, m.paikka, false)});
     }
   });
-  // The keys in order, as the classification meets them one at a time.
-  cAvainTaulu avaimet;
-  avaimet.varaudu(n, 20);
-  std::string k;
-  for (std::size_t i = 0; i < n; ++i) {
-    const cMaksunNakyma m = maksu(i);
-    avain(k, m.arkistotunnus, m.paikka, m.peruutus);
-    bool uusi = false;
-    e.avain[i] = avaimet.numero(avaimet.varaa(k, uusi));
-    if (m.peruutus) {
-      avain(k, m.arkistotunnus, m.paikka, false);
-      e.peruttava[i] = avaimet.etsi_numero(k);
+  std::vector<cPeruutus> peruutukset;
+  for (const auto& a : ajojen_peruutukset) peruutukset.insert(peruutukset.end(), a.begin(), a.end());
+  ajojen_peruutukset.clear();
+  // The first payment of each key: the keys are shared among threads by
+  // their hash, each thread going through the payments in order with a
+  // table of its own (slots of half the hash and a payment's number).
+  std::vector<std::int32_t> ensimmainen(n, -1);
+  const std::uint64_t osia = static_cast<std::uint64_t>(parallel::run_count(n, 1 << 17, saikeita));
+  parallel::for_runs(osia, static_cast<int>(osia), [&](int, std::size_t osa_alku, std::size_t osa_loppu) {
+    for (std::size_t osa = osa_alku; osa < osa_loppu; ++osa) {
+      const auto oma = [&](std::uint64_t h) { return (h >> 40) % osia == osa; };
+      std::size_t omia = 0;
+      for (std::size_t i = 0; i < n; ++i) omia += oma(hajautus[i]);
+      std::size_t koko = 64;
+      while (koko < 2 * omia) koko *= 2;
+      struct cPaikka {
+        std::uint32_t merkki;
+        std::int32_t maksu;  // -1: empty
+      };
+      std::vector<cPaikka> taulu(koko, cPaikka{0, -1});
+      const std::size_t maski = koko - 1;
+      // The slot of the key (archive id and place of m, direction
+      // peruutus; hash h): its first payment's, or the empty one where it
+      // would go.
+      const auto paikka = [&](std::uint64_t h, const cMaksunNakyma& m, bool peruutus) -> cPaikka& {
+        for (std::size_t k = h & maski;; k = (k + 1) & maski) {
+          cPaikka& p = taulu[k];
+          if (p.maksu < 0) return p;
+          if (p.merkki == static_cast<std::uint32_t>(h >> 32)) {
+            const cMaksunNakyma a = maksu(static_cast<std::size_t>(p.maksu));
+            if (a.peruutus == peruutus && a.paikka == m.paikka && a.arkistotunnus == m.arkistotunnus) return p;
+          }
+        }
+      };
+      std::size_t r = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (oma(hajautus[i])) {
+          const cMaksunNakyma m = maksu(i);
+          cPaikka& p = paikka(hajautus[i], m, m.peruutus);
+          if (p.maksu < 0) p = {static_cast<std::uint32_t>(hajautus[i] >> 32), static_cast<std::int32_t>(i)};
+          ensimmainen[i] = p.maksu;
+        }
+        // A reversal's own key is not the key it takes back: the order of
+        // the two makes no difference.
+        for (; r < peruutukset.size() && peruutukset[r].maksu == i; ++r) {
+          if (!oma(peruutukset[r].hajautus)) continue;
+          const cPaikka& p = paikka(peruutukset[r].hajautus, maksu(i), false);
+          peruutukset[r].peruttava = p.maksu;
+        }
+      }
     }
+  });
+  // The keys numbered in the order they first come.
+  std::int32_t avaimia = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t eka = static_cast<std::size_t>(ensimmainen[i]);
+    e.avain[i] = eka == i ? avaimia++ : e.avain[eka];
   }
+  for (const cPeruutus& p : peruutukset)
+    if (p.peruttava >= 0) e.peruttava[p.maksu] = e.avain[static_cast<std::size_t>(p.peruttava)];
+  e.avaimia = static_cast<std::size_t>(avaimia);
+  e.peruutuksia = peruutukset.size();
   return e;
 }
 

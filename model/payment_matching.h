@@ -72,8 +72,8 @@ struct cMaksunNakyma {
 // member id each reference names, and each payment's key (archive id,
 // place, direction) numbered in the order the keys first come.
 struct cMaksujenEsityo {
-  // The member id of a valid reference; 0 for none (no member has id 0 in
-  // a reference).
+  // The member id of a valid reference; -1 when no reference is given
+  // (spaces and zeros only), 0 for a reference that names no id.
   std::vector<std::int64_t> viitteen_jasen;
   // The number of the payment's key: a number not seen before is a key
   // the file has not had yet.
@@ -81,11 +81,14 @@ struct cMaksujenEsityo {
   // For a reversal, the number of the key of the payment it takes back
   // when that came earlier in the file; -1 otherwise.
   std::vector<std::int32_t> peruttava;
+  // How many different keys and how many reversals there are.
+  std::size_t avaimia = 0;
+  std::size_t peruutuksia = 0;
 };
-// The facts of the payments 0 .. n-1 of a file, given by maksu(i); the
-// references are read on several threads, the keys numbered in order.
-// maksu may be called on several threads at once.
-cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu);
+// The facts of the payments 0 .. n-1 of a file, given by maksu(i), found
+// on at most saikeita threads (maksu is called on several at once).
+cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu,
+                                int saikeita = 8);
 
 // Classifies payments one at a time, as a reader hands them out, so that
 // a file of a million payments need not be kept whole: only the keys of its
@@ -116,7 +119,8 @@ class cMaksujenLuokittelija {
   // appended to the preview's list when pidetaan_lista).
   cLuokiteltuMaksu luokittele(const cPankkimaksu& p);
   // Classifies payment i of a file whose facts were found with
-  // maksujen_esityo: the same class as luokittele gives it in its turn.
+  // maksujen_esityo, the payments in order from 0: the same class as
+  // luokittele gives it in its turn. One classifier takes one way.
   cLuokiteltuMaksu luokittele(const cMaksunNakyma& m, const cMaksujenEsityo& esityo, std::size_t i);
   const cEsikatselu& esikatselu() const { return e_; }
   // Whether each class is also appended to esikatselu().maksut (true by default).
@@ -126,7 +130,8 @@ class cMaksujenLuokittelija {
   struct cAvaimet;
   cMaksajaJasen* jasen(std::int64_t id);
   bool oma_tili(std::string_view tili);
-  // The class of m, given the member id of its reference (0: none), the
+  // The class of m, given what its reference tells (as in
+  // cMaksujenEsityo: -1 none given, 0 no id, the id), the
   // number of its key and of the key it takes back (-1: none in the file).
   cLuokiteltuMaksu luokittele(const cMaksunNakyma& m, std::int64_t viitteen_jasen, std::int32_t avain,
                               std::int32_t peruttava);
@@ -134,7 +139,11 @@ class cMaksujenLuokittelija {
   std::vector<cMaksajaJasen> jasenet_;  // by id
   std::vector<std::int32_t> paikat_;    // id -> place in jasenet_, -1 for none; empty: search
   std::string avain_;                   // the key of the payment being classified
-  std::vector<std::int64_t> avaimen_jasen_;  // by the file's key number: the member paid, 0 for none
+  std::int32_t avaimia_ = 0;            // the file's keys so far
+  // By the file's key number: the member paid, 0 for none; kept unless no
+  // payment of the file is a reversal.
+  std::vector<std::int64_t> avaimen_jasen_;
+  bool muistetaan_jasenet_ = true;
   bool kirjassa_avaimia_ = false;       // whether the ledger has bank payments
   std::string oma_tili_;
   std::string edellinen_tili_;

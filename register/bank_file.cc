@@ -120,7 +120,7 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
   return t;
 }
 
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi) {
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita) {
   cEsiluettuPankkitiedosto e;
   e.nimi = nimi;
   // The same checks as lue_pankkitiedosto: what fails them is left to it,
@@ -137,13 +137,12 @@ cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi) {
   if (n < 0 || tunnista_pankkimuoto(std::string_view(alku, static_cast<std::size_t>(n))) != cPankkimuoto::KTL)
     return e;
   try {
-    std::string virhe;
-    e.ktl = cKtlTiedosto::lue(f.fd, static_cast<std::size_t>(st.st_size), virhe);
+    e.ktl = cKtlTiedosto::lue(nimi, saikeita);
     if (!e.ktl) return e;
     e.tulos = e.ktl->tulos();
     if (!e.tulos.ok) e.tulos.virhe = nimi + ": " + e.tulos.virhe;
     const cKtlTiedosto& ktl = *e.ktl;
-    e.esityo = maksujen_esityo(ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); });
+    e.esityo = maksujen_esityo(ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); }, saikeita);
   } catch (const std::bad_alloc&) {
     e.ktl.reset();
     e.tulos = cLuentatulos();

@@ -2,7 +2,7 @@
 // A bank's payment file, whichever of the three formats: told by content
 // and read with its reader.
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,10 +42,12 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
 // its payments are classified (ktl stays empty).
 struct cEsiluettuPankkitiedosto {
   std::string nimi;
-  std::optional<cKtlTiedosto> ktl;
+  std::unique_ptr<cKtlTiedosto> ktl;
   // The outcome as lue_pankkitiedosto gives it (a message begins with the
   // file's name); set with ktl.
   cLuentatulos tulos;
   cMaksujenEsityo esityo;
 };
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi);
+// saikeita: the most threads to use (fewer while the register is being
+// opened on threads of its own).
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita = 8);

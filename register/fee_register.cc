@@ -72,7 +72,8 @@ std::string maksukirjan_tiedosto(const std::string& rekisteri) {
 std::int64_t jasenmaksu_senttia(const cJasen& jasen) { return senteiksi(jasen.jasenmaksu.arvo()); }
 std::int64_t maksettu_senttia(const cJasen& jasen) { return senteiksi(jasen.maksettu.arvo()); }
 
-std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet) {
+std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet,
+                          std::vector<cMaksajaJasen>* maksajat) {
   const auto koukku = kirjauskoukku;
   *this = cMaksut();
   kirjauskoukku = koukku;
@@ -100,13 +101,16 @@ std::string cMaksut::lataa(const std::string& rekisteri, const cJasenet& jasenet
   const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
   const int ajoja = parallel::run_count(n, 1 << 15, 8);
   std::vector<std::vector<std::int64_t>> eroavat(static_cast<std::size_t>(ajoja));
+  if (maksajat) maksajat->resize(n);
   parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
     std::vector<std::int64_t>& omat = eroavat[static_cast<std::size_t>(ajo)];
     for (std::size_t i = alku; i < loppu; ++i) {
       const cJasen& j = jasenet.anna(static_cast<int>(i));
-      const auto s = summat.find(j.tunnus_nro.arvo());
+      const std::int64_t id = j.tunnus_nro.arvo(), maksettu = maksettu_senttia(j);
+      if (maksajat) (*maksajat)[i] = {id, jasenmaksu_senttia(j), maksettu};
+      const auto s = summat.find(id);
       const std::int64_t kirjassa = s == summat.end() ? 0 : s->second;
-      if (kirjassa != maksettu_senttia(j)) omat.push_back(j.tunnus_nro.arvo());
+      if (kirjassa != maksettu) omat.push_back(id);
     }
   });
   for (const std::vector<std::int64_t>& omat : eroavat) eroavat_.insert(eroavat_.end(), omat.begin(), omat.end());
@@ -371,20 +375,22 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jase
 }
 
 cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
-                               const cMaksut& maksut, bool kerataan) {
+                               const cMaksut& maksut, bool kerataan, std::vector<cMaksajaJasen> maksajat) {
   cPankkituonti tuonti;
   // The classifier keeps its own copy of the members' amounts, read on
   // several threads.
   std::unique_ptr<cMaksujenLuokittelija> uusi;
   {
     const std::size_t n = static_cast<std::size_t>(jasenet.anna_lkm());
-    std::vector<cMaksajaJasen> maksajat(n);
-    parallel::for_runs(n, parallel::run_count(n, 1 << 15, 8), [&](int, std::size_t alku, std::size_t loppu) {
+    if (maksajat.size() != n) {
+      maksajat.resize(n);
+      parallel::for_runs(n, parallel::run_count(n, 1 << 15, 8), [&](int, std::size_t alku, std::size_t loppu) {
       for (std::size_t i = alku; i < loppu; ++i) {
         const cJasen& j = jasenet.anna(static_cast<int>(i));
         maksajat[i] = {j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)};
       }
-    });
+      });
+    }
     uusi = std::make_unique<cMaksujenLuokittelija>(std::move(maksajat), maksut.kirja());
   }
   cMaksujenLuokittelija& luokittelija = *uusi;

@@ -39,8 +39,11 @@ class cMaksut {
   // settings, "" . A damaged file: the message to show ("Maksutiedosto
   // NAME on vioittunut (rivi N: syy); maksuja ei voi muuttaa"), and the
   // ledger is read-only for this run. The register's fields are compared
-  // with the ledger: see eroavat.
-  std::string lataa(const std::string& rekisteri, const cJasenet& jasenet);
+  // with the ledger: see eroavat. With maksajat, each member's id, fee
+  // and paid amount in the table's order are put there as the comparison
+  // reads them (nothing when there is no ledger or it is damaged).
+  std::string lataa(const std::string& rekisteri, const cJasenet& jasenet,
+                    std::vector<cMaksajaJasen>* maksajat = nullptr);
   // True once the register has fee settings.
   bool kaytossa() const { return kaytossa_; }
   // True when the ledger file was damaged: nothing may change it.
@@ -176,9 +179,12 @@ struct cPankkituonti {
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan = true);
 // The same for a file read before (esilue_pankkitiedosto), which may have
-// been read while the register was being opened.
+// been read while the register was being opened. maksajat: the members'
+// amounts as cMaksut::lataa gave them, the table unchanged since; read here
+// when not given (empty, or not one for each member).
 cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
-                               const cMaksut& maksut, bool kerataan = true);
+                               const cMaksut& maksut, bool kerataan = true,
+                               std::vector<cMaksajaJasen> maksajat = {});
 // Records what lue_pankkimaksut found: all or nothing. "" or the message.
 std::string kirjaa_pankkimaksut(const cPankkituonti& tuonti, cJasenet& jasenet, cMaksut& maksut);
 // The preview's lines (counts of each class, the lines to list) in the

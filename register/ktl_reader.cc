@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_contents.h"
 #include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/parallel.h"
@@ -116,6 +117,8 @@ struct cTietue {
   std::uint8_t ala_alku = 0, ala_pituus = 0;  // the field of a NUMERO fault
   std::uint32_t pituus = 0;                   // the line's length (for PITUUS)
   bool peruutus = false;                      // record 3/5
+  std::uint8_t viitteen_pituus = 0;           // record 3/5: without trailing blanks
+  std::uint8_t arkiston_pituus = 0;           // the same for the archive id
   std::int64_t senttia = 0;                   // record 3/5
 };
 
@@ -163,6 +166,8 @@ cTietue tarkista(std::string_view r) {
       }
       t.senttia = luku(r, kSumma);
       t.peruutus = oikaisu == '1';
+      t.viitteen_pituus = static_cast<std::uint8_t>(teksti(r, kViite).size());
+      t.arkiston_pituus = static_cast<std::uint8_t>(teksti(r, kArkisto).size());
       break;
     }
     case '9':
@@ -416,47 +421,29 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) 
   }
 }
 
-cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia)
-    : teksti_(new char[std::max<std::size_t>(teksti.size(), 1)]), koko_(teksti.size()) {
-  if (!teksti.empty()) std::memcpy(teksti_.get(), teksti.data(), teksti.size());
-  tarkista_rivit(osia);
+cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia) : kopio_(teksti), teksti_(kopio_) {
+  tarkista_rivit(osia, 8);
 }
 
-cKtlTiedosto::cKtlTiedosto(std::unique_ptr<char[]> teksti, std::size_t koko, int osia)
-    : teksti_(std::move(teksti)), koko_(koko) {
-  tarkista_rivit(osia);
+cKtlTiedosto::cKtlTiedosto(std::unique_ptr<cTiedostonSisalto> sisalto, int saikeita)
+    : sisalto_(std::move(sisalto)), teksti_(sisalto_->teksti()) {
+  tarkista_rivit(0, saikeita);
 }
 
-std::optional<cKtlTiedosto> cKtlTiedosto::lue(int fd, std::size_t koko, std::string& virhe) {
-  // Room for the size the file had; a file that grows meanwhile is read
-  // to its end all the same.
-  std::size_t varattu = std::max<std::size_t>(koko, 1) + 1;
-  std::unique_ptr<char[]> puskuri(new char[varattu]);
-  std::size_t luettu = 0;
-  for (;;) {
-    if (luettu == varattu) {
-      std::unique_ptr<char[]> suurempi(new char[varattu * 2]);
-      std::memcpy(suurempi.get(), puskuri.get(), luettu);
-      puskuri = std::move(suurempi);
-      varattu *= 2;
-    }
-    const ssize_t n = read(fd, puskuri.get() + luettu, varattu - luettu);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      virhe = std::strerror(errno);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    luettu += static_cast<std::size_t>(n);
-  }
-  return cKtlTiedosto(std::move(puskuri), luettu);
+std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita) {
+  auto sisalto = std::make_unique<cTiedostonSisalto>(nimi);
+  // A file that grew past what a bank file may be is for the reading a
+  // block at a time, as is one that cannot be read whole.
+  if (!sisalto->ok() || sisalto->teksti().size() > SUURIN_KTL) return nullptr;
+  return std::unique_ptr<cKtlTiedosto>(new cKtlTiedosto(std::move(sisalto), saikeita));
 }
 
-void cKtlTiedosto::tarkista_rivit(int osia) {
-  const std::string_view kaikki(teksti_.get(), koko_);
+void cKtlTiedosto::tarkista_rivit(int osia, int saikeita) {
+  const std::string_view kaikki = teksti_;
+  const std::size_t koko_ = teksti_.size();
   // The parts begin at line starts: each part's lines are checked on a
   // thread of its own, then their order on this one, part after part.
-  const int n = osia > 0 ? osia : parallel::run_count(koko_, std::size_t{1} << 20, 8);
+  const int n = osia > 0 ? osia : parallel::run_count(koko_, std::size_t{1} << 20, saikeita);
   std::vector<std::size_t> rajat(static_cast<std::size_t>(n) + 1, koko_);
   rajat[0] = 0;
   for (int i = 1; i < n; ++i) {
@@ -513,8 +500,14 @@ void cKtlTiedosto::tarkista_rivit(int osia) {
         tulos_ = jarjestys.tulos();
         return;
       }
-      if (t.laji == '3' || t.laji == '5')
-        maksut_.push_back({osa.alut[i], static_cast<std::uint32_t>(rivi), t.peruutus, t.senttia});
+      if (t.laji == '3' || t.laji == '5') {
+        // The account is the batch's: kept once for each run of payments to one.
+        const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
+        if (tilit_.empty() || tilit_.back() != tili) tilit_.emplace_back(tili);
+        maksut_.push_back({static_cast<std::uint32_t>(osa.alut[i]), static_cast<std::uint32_t>(rivi),
+                           static_cast<std::uint32_t>(tilit_.size() - 1), t.viitteen_pituus,
+                           t.arkiston_pituus, t.peruutus, t.senttia});
+      }
     }
     osa = cOsa();
   }
@@ -523,13 +516,15 @@ void cKtlTiedosto::tarkista_rivit(int osia) {
 
 cMaksunNakyma cKtlTiedosto::nakyma(std::size_t i) const {
   const cMaksu& k = maksut_[i];
-  const std::string_view r(teksti_.get() + k.alku, kTietueenPituus);
+  // Made without reading the record: the classification of a million
+  // payments reads only what it uses.
+  const char* r = teksti_.data() + k.alku;
   cMaksunNakyma m;
   m.senttia = k.senttia;
   m.peruutus = k.peruutus;
-  m.viite = teksti(r, kViite);
-  m.arkistotunnus = teksti(r, kArkisto);
-  m.tili = r.substr(kTili.alku, kTili.pituus);
+  m.viite = std::string_view(r + kViite.alku, k.viitteen_pituus);
+  m.arkistotunnus = std::string_view(r + kArkisto.alku, k.arkiston_pituus);
+  m.tili = tilit_[k.tili];
   m.rivi = k.rivi;
   return m;
 }
@@ -537,5 +532,7 @@ cMaksunNakyma cKtlTiedosto::nakyma(std::size_t i) const {
 void cKtlTiedosto::maksu(std::size_t i, cPankkimaksu& m) const {
   const cMaksu& k = maksut_[i];
   std::string nimi;
-  tee_maksu(std::string_view(teksti_.get() + k.alku, kTietueenPituus), k.rivi, m, nimi);
+  tee_maksu(teksti_.substr(k.alku, kTietueenPituus), k.rivi, m, nimi);
 }
+
+cKtlTiedosto::~cKtlTiedosto() = default;

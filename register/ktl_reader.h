@@ -3,9 +3,9 @@
 // viitemaksut", KTL): 90-character records, each ended by CR LF or LF; a
 // batch is a record 0, payment records 3 (reference payments) and 5 (direct
 // debits), and a record 9 with the batch's totals.
+#include <climits>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,15 +29,22 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin);
 // and then their order on one: the same result, the same message for the
 // first fault and the same payments as lue_ktl_tiedostosta gives for the
 // file (a line of 1 MiB or more is a fault of its own, as there).
+class cTiedostonSisalto;
+
+// The largest text cKtlTiedosto takes: its places are 32-bit.
+constexpr std::size_t SUURIN_KTL = UINT32_MAX;
+
 class cKtlTiedosto {
  public:
-  // Checks a copy of teksti in osia parts (0: as many as its size is worth).
+  // Checks a copy of teksti (at most 2 GiB, as a bank file) in osia parts
+  // (0: as many as its size is worth).
   explicit cKtlTiedosto(std::string_view teksti, int osia = 0);
-  // Reads the open file fd from where it is to its end (koko: the size it
-  // had, for the first allocation) and checks it; nothing and the reason
-  // (strerror) when it cannot be read. Throws std::bad_alloc when memory
-  // for it cannot be had.
-  static std::optional<cKtlTiedosto> lue(int fd, std::size_t koko, std::string& virhe);
+  // Reads the file nimi whole and checks it on at most saikeita threads
+  // (one of them the caller's); nothing when it cannot be
+  // read so (it is not a regular file, a read fails, it is larger than
+  // SUURIN_KTL). Throws std::bad_alloc when memory for it cannot be had.
+  static std::unique_ptr<cKtlTiedosto> lue(const std::string& nimi, int saikeita);
+  ~cKtlTiedosto();
 
   // The outcome: ok, or the first fault with its line.
   const cLuentatulos& tulos() const { return tulos_; }
@@ -51,17 +58,23 @@ class cKtlTiedosto {
   void maksu(std::size_t i, cPankkimaksu& m) const;
 
  private:
-  cKtlTiedosto(std::unique_ptr<char[]> teksti, std::size_t koko, int osia = 0);
-  void tarkista_rivit(int osia);
+  cKtlTiedosto(std::unique_ptr<cTiedostonSisalto> sisalto, int saikeita);
+  // osia parts, or as many as the size is worth on at most saikeita threads.
+  void tarkista_rivit(int osia, int saikeita);
 
+  // A payment: the record's place and the lengths of its texts.
   struct cMaksu {
-    std::uint64_t alku;  // where the record starts in the text
+    std::uint32_t alku;  // where the record starts in the text (at most 2 GiB)
     std::uint32_t rivi;
+    std::uint32_t tili;  // in tilit_
+    std::uint8_t viitteen_pituus, arkiston_pituus;
     bool peruutus;
     std::int64_t senttia;
   };
-  std::unique_ptr<char[]> teksti_;
-  std::size_t koko_ = 0;
+  std::unique_ptr<cTiedostonSisalto> sisalto_;  // a file's bytes, or
+  std::string kopio_;                           // a copy of the text given
+  std::string_view teksti_;
   cLuentatulos tulos_;
   std::vector<cMaksu> maksut_;
+  std::vector<std::string> tilit_;  // the accounts, one for each run of payments to one
 };

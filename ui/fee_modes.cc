@@ -21,9 +21,11 @@
 namespace {
 
 // Opens the register (locked, to be edited, when muokattava) and reads its
-// ledger; TILA_VALMIS or the status after a message. A damaged ledger only
-// stops a run that would change it.
-int lataa_maksuineen(cVorna& rekisteri, const std::string& nimi, bool muokattava) {
+// ledger (the members' amounts into maksajat, when given: see
+// cMaksut::lataa); TILA_VALMIS or the status after a message. A damaged
+// ledger only stops a run that would change it.
+int lataa_maksuineen(cVorna& rekisteri, const std::string& nimi, bool muokattava,
+                     std::vector<cMaksajaJasen>* maksajat = nullptr) {
   const std::string tiedosto = rekisterin_tiedosto(nimi);
   if (!muokattava) {
     if (const int tila = lataa_rekisteri(rekisteri, tiedosto)) return tila;
@@ -51,7 +53,7 @@ int lataa_maksuineen(cVorna& rekisteri, const std::string& nimi, bool muokattava
       return TILA_VIRHEELLINEN;
     }
   }
-  const std::string virhe = rekisteri.maksut().lataa(tiedosto, rekisteri.jasenet());
+  const std::string virhe = rekisteri.maksut().lataa(tiedosto, rekisteri.jasenet(), maksajat);
   if (!virhe.empty()) {
     ilmoita(virhe);
     if (muokattava) return TILA_VIRHEELLINEN;
@@ -151,29 +153,31 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   cMaksut& maksut = rekisteri.maksut();
   cJasenet& jasenet = rekisteri.jasenet();
   // The bank file does not depend on the register: a KTL file is read and
-  // checked on another thread while the register is opened. That thread
-  // writes nothing: the messages come in the same order as ever, the
-  // register's first, and its faults stop the run before the file's are
-  // told.
+  // checked on another thread (and one helper: the register's loading has
+  // threads of its own, and more helpers made the opening slower) while
+  // the register is opened. That thread writes nothing: the messages come
+  // in the same order as ever, the register's first, and its faults stop
+  // the run before the file's are told.
   cEsiluettuPankkitiedosto pankkitiedosto;
   pankkitiedosto.nimi = rivi.nimet()[0];
   parallel::background lukija([&pankkitiedosto, nimi = pankkitiedosto.nimi] {
     try {
-      pankkitiedosto = esilue_pankkitiedosto(nimi);
+      pankkitiedosto = esilue_pankkitiedosto(nimi, 2);
     } catch (const std::bad_alloc&) {  // left to be read in its turn
     }
   });
   // Recording edits the register as an import does: another run's lock and
   // a folder that cannot take a save are found before anything is touched,
   // and the register stays locked to the end; a dry run only reads.
-  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[1], !kokeilu)) return tila;
+  std::vector<cMaksajaJasen> maksajat;
+  if (const int tila = lataa_maksuineen(rekisteri, rivi.nimet()[1], !kokeilu, &maksajat)) return tila;
   if (!maksut.kaytossa()) {
     ilmoita("Rekisterillä ei ole maksuasetuksia; anna ne komennolla 5"_l1);
     return TILA_VIRHEELLINEN;
   }
   try {
     lukija.wait();
-    const cPankkituonti tuonti = lue_pankkimaksut(pankkitiedosto, jasenet, maksut, !kokeilu);
+    const cPankkituonti tuonti = lue_pankkimaksut(pankkitiedosto, jasenet, maksut, !kokeilu, std::move(maksajat));
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);
