@@ -361,6 +361,14 @@ class cKtlLukija {
   }
 
   cLuentatulos loppu() { return jarjestys_.loppu(); }
+  // The fault of the next line, which is too long to be read.
+  cLuentatulos liian_pitka() {
+    cTietue t;
+    t.laji = 'x';
+    t.vika = cVika::PITKA;
+    jarjestys_.rivi(++rivi_, {}, t);
+    return jarjestys_.tulos();
+  }
   const cLuentatulos& tulos() const { return jarjestys_.tulos(); }
   long rivi() const { return rivi_; }
 
@@ -410,10 +418,7 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) 
     const std::size_t viimeinen = lohko.rfind('\n');
     if (viimeinen == std::string_view::npos) {
       if (kaytossa < kLohko) continue;
-      cLuentatulos t;
-      t.ok = false;
-      t.virhe = "Rivi "_l1 + std::to_string(lukija.rivi() + 1) + ": rivi on yli 1 MiB pitkä"_l1;
-      return t;
+      return lukija.liian_pitka();
     }
     if (!lukija.rivit(lohko.substr(0, viimeinen + 1))) return lukija.tulos();
     kaytossa -= viimeinen + 1;
