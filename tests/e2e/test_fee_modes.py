@@ -109,6 +109,74 @@ class PaymentsMode(unittest.TestCase):
             self.assertNotIn("15.50", w.read("j.dat"))
 
 
+def ktl_line(text):
+    return text.ljust(90)
+
+
+KTL_BATCH = ktl_line("02601160645121234567891")
+KTL_PAYMENTS = [
+    "312345600000785260115260114260114ABCD00000100000000000000010016AHO INTO    1A00000030000A ",
+    "312345600000785260115260115260115ABCD00000200000000000000010029SUSI SANNA  1J00000005500J ",
+    "312345600000785260115260113260113ABCD00000300000000000000010043OUTO OLLI   1K00000012000K ",
+]
+KTL_TOTALS = ktl_line("9000003000000047500000000000000000000000000000000000")
+KTL = "\n".join([KTL_BATCH] + KTL_PAYMENTS + [KTL_TOTALS]) + "\n"
+# A letter in the amount of the second payment.
+KTL_BAD = KTL.replace("1J00000005500J", "1J000x0005500J")
+
+
+class KtlPayments(unittest.TestCase):
+    """A KTL file is read while the register opens: the messages, their
+    order and the statuses are those of reading one after the other."""
+
+    def test_messages_and_statuses_when_the_file_or_the_register_is_bad(self):
+        bad_file = ("Tiedostoa ei voi lukea: pankki.ktl: Rivi 3: merkki, joka ei ole numero, "
+                    "sarakkeissa 78-87\nvorna: Mitään ei kirjattu.\n")
+        damaged = ("vorna: Maksutiedosto j.maksut on vioittunut (rivi 2: tuntematon tietue: roska); "
+                   "maksuja ei voi muuttaa\n")
+        cases = [
+            # name, register's ledger (None: no register), bank file, arguments, status, output
+            ("no register, a bad file", LEDGER, KTL_BAD, ["puuttuu", "--dry-run"], 1,
+             "vorna: Tiedostoa puuttuu.dat ei ole!\n"),
+            ("a bad file, dry run", LEDGER, KTL_BAD, ["j", "--dry-run"], 1, bad_file),
+            ("a bad file", LEDGER, KTL_BAD, ["j"], 1, bad_file),
+            ("a damaged ledger, a bad file", "vorna-maksut\t1\nroska\n", KTL_BAD, ["j"], 1, damaged),
+            ("a damaged ledger, dry run", "vorna-maksut\t1\nroska\n", KTL_BAD, ["j", "--dry-run"], 1,
+             damaged + "vorna: Rekisterillä ei ole maksuasetuksia; anna ne komennolla 5\n"),
+            ("no file", LEDGER, None, ["j", "--dry-run"], 1,
+             "Tiedostoa ei voi lukea: pankki.ktl: No such file or directory\nvorna: Mitään ei kirjattu.\n"),
+            ("a good file, dry run", LEDGER, KTL, ["j", "--dry-run"], 0,
+             "KTL-tiedosto, 3 maksua\n  maksettu kokonaan: 1\n  maksettu osittain: 1\n"
+             "  viite ei vastaa ketään: 1\n"
+             "  OUTO OLLI, 12.00, viite 00000000000000010043: viite ei vastaa ketään\n"
+             "Kirjattava summa 35.50\nKirjattaisiin 2 maksua; mitään ei kirjoitettu.\n"),
+        ]
+        for name, ledger, bank, args, status, output in cases:
+            with self.subTest(name), Workdir() as w:
+                fee_register(w, ledger=ledger)
+                if bank is not None:
+                    w.write("pankki.ktl", bank)
+                before = folder_state(w)
+                r = w.run(["--payments", "pankki.ktl"] + args)
+                self.assertEqual((r.status, r.text), (status, output))
+                after = folder_state(w)
+                after.pop("j.dat.lock", None)
+                self.assertEqual(after, before)
+
+    def test_a_good_file_is_recorded_once(self):
+        with Workdir() as w:
+            fee_register(w)
+            w.write("pankki.ktl", KTL)
+            r = w.run(["--payments", "pankki.ktl", "j"])
+            self.assertEqual(r.status, 0, r)
+            self.assertIn("Kirjattiin 2 maksua.", r.text)
+            self.assertIn("maksu\t1\t30.00\t2026-01-15\tpankki\t260114ABCD000001\t1\n", w.read("j.maksut"))
+            self.assertIn("2|Susi Sanna|||||||||30.00|15.50||", w.read("j.dat"))
+            r = w.run(["--payments", "pankki.ktl", "j"])
+            self.assertIn("jo kirjattu aiemmin: 2", r.text)
+            self.assertIn("Kirjattiin 0 maksua.", r.text)
+
+
 class UnpaidAndFees(unittest.TestCase):
     def test_unpaid_by_name_as_text_and_csv(self):
         with Workdir() as w:

@@ -137,4 +137,126 @@ TEST(Luokittelu, ManyPaymentsFindTheirMembersDuplicatesAndReversals) {
   }
 }
 
+// The facts found before the register is at hand give every payment the
+// class and member that classifying the payments one at a time gives.
+// Returns the preview of the one-at-a-time way.
+cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std::vector<cMaksajaJasen>& jasenet,
+                             const cMaksukirja& kirja) {
+  const cEsikatselu odotettu = luokittele_maksut(maksut, jasenet, kirja);
+  const auto nakyma = [&](std::size_t i) {
+    const cPankkimaksu& p = maksut[i];
+    cMaksunNakyma m;
+    m.senttia = p.senttia;
+    m.veloitus = p.veloitus;
+    m.peruutus = p.peruutus;
+    m.euroa = p.valuutta == "EUR";
+    m.viite = p.viite;
+    m.arkistotunnus = p.arkistotunnus;
+    m.tili = p.tili;
+    m.paikka = p.paikka;
+    m.rivi = p.rivi;
+    return m;
+  };
+  for (int saikeita : {1, 8}) {
+    SCOPED_TRACE(saikeita);
+    const cMaksujenEsityo esityo = maksujen_esityo(maksut.size(), nakyma, saikeita);
+    cMaksujenLuokittelija l(jasenet, kirja);
+    for (std::size_t i = 0; i < maksut.size(); ++i) l.luokittele(nakyma(i), esityo, i);
+    const cEsikatselu& e = l.esikatselu();
+    EXPECT_EQ(e.maksut.size(), odotettu.maksut.size());
+    for (std::size_t i = 0; i < maksut.size() && i < e.maksut.size(); ++i) {
+      if (e.maksut[i].luokka != odotettu.maksut[i].luokka || e.maksut[i].jasen != odotettu.maksut[i].jasen) {
+        ADD_FAILURE() << "payment " << i;
+        break;
+      }
+    }
+    for (int k = 0; k < MAKSUN_LUOKKIA; ++k) EXPECT_EQ(e.lkm[k], odotettu.lkm[k]) << k;
+    EXPECT_EQ(e.kirjattava_summa, odotettu.kirjattava_summa);
+    EXPECT_EQ(e.kaksoismaksu, odotettu.kaksoismaksu);
+    EXPECT_EQ(e.kaksoismaksun_rivi, odotettu.kaksoismaksun_rivi);
+    EXPECT_EQ(e.kaksoismaksun_tunnus, odotettu.kaksoismaksun_tunnus);
+  }
+  return odotettu;
+}
+
+TEST(Luokittelu, FactsFoundBeforeGiveTheSameClasses) {
+  const std::vector<cMaksajaJasen> jasenet = {{1, 3000, 0}, {2, 3000, 1000}, {301, 4000, 0}};
+  cMaksukirja kirja;
+  kirja.asetukset.iban = "FI2112345600000785";
+  kirja.maksut = {{2, 1000, 20260101, cMaksunLaji::PANKKI, "VANHA", 1}};
+  auto muutettu = [](cPankkimaksu p, auto f) {
+    f(p);
+    return p;
+  };
+  const auto peruutus = [](auto& p) { p.peruutus = true; };
+  std::vector<cPankkimaksu> maksut = {
+      // A reversal before the payment it takes back takes back nothing.
+      muutettu(maksu("10016", 1000, "A1"), peruutus),
+      maksu("10016", 1000, "A1"),
+      maksu("10016", 1000, "A1"),  // the same payment again: refused
+      maksu("00000000000000010029", 1000, "A2"),
+      maksu("10 029", 2000, "A3"),
+      maksu(rf_viite("13013"), 4000, "A4"),
+      maksu("13013", 100, "A4", 2),
+      maksu("13012", 4000, "A5"),
+      maksu("", 500, "A6"),
+      maksu("000 00", 500, "A7"),
+      maksu("10016", 0, "A8"),
+      muutettu(maksu("10016", 100, "B1"), [](auto& p) { p.veloitus = true; }),
+      muutettu(maksu("10016", 100, "B2"), [](auto& p) { p.valuutta = "SEK"; }),
+      muutettu(maksu("10016", 100, "B3"), [](auto& p) { p.tili = "FI4947300010416310"; }),
+      muutettu(maksu("10016", 100, "B4"), [](auto& p) { p.tili = "12345600000785"; }),
+      maksu("10029", 1000, "VANHA"),
+      muutettu(maksu("10029", 1000, "VANHA"), peruutus),
+      muutettu(maksu("10016", 3000, "A1"), peruutus),
+      muutettu(maksu("10016", 3000, "A1"), peruutus),  // reversed twice
+      muutettu(maksu("13013", 100, "A4", 2), peruutus),
+      muutettu(maksu("10016", 3000, "C9"), peruutus),
+      // A duplicate key first unknown, then paid: the paid one's member.
+      maksu("99999", 700, "D1"),
+      maksu("10016", 700, "D1"),
+      muutettu(maksu("10016", 700, "D1"), peruutus),
+  };
+  for (std::size_t i = 0; i < maksut.size(); ++i) maksut[i].rivi = static_cast<long>(i) + 2;
+  const cEsikatselu e = vertaa_esityohon(maksut, jasenet, kirja);
+  EXPECT_EQ(e.maksut[0].luokka, L::TUNTEMATON_PERUUTUS);
+  EXPECT_EQ(e.maksut[17].luokka, L::PERUUTUS);
+  EXPECT_EQ(e.maksut[23].luokka, L::PERUUTUS);
+  EXPECT_EQ(e.maksut[23].jasen, 1);
+  EXPECT_EQ(e.kaksoismaksun_rivi, 4);
+  // Without a ledger or an account of the settings.
+  vertaa_esityohon(maksut, jasenet, cMaksukirja{});
+}
+
+TEST(Luokittelu, FactsOfAMillionthFileAreSharedAmongThreadsAlike) {
+  // Enough payments for the keys to be shared among several threads, with
+  // duplicates, reversals of earlier and later payments, and members paid
+  // again and again.
+  std::vector<cMaksajaJasen> jasenet;
+  for (int i = 1; i <= 5000; ++i) jasenet.push_back({i, 1000 + i % 3 * 500, i % 7 == 0 ? 500 : 0});
+  std::vector<cPankkimaksu> maksut;
+  const int n = 300000;
+  maksut.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const int jasen = i % 5003 + 1;  // a few names nobody
+    // Payment i and i + 250002 share their key.
+    cPankkimaksu p = maksu(jasenen_viite(jasen), 250 + i % 4 * 250, "K" + std::to_string(i % 250002), 1 + i % 3);
+    if (i % 97 == 0) p.peruutus = true;
+    if (i % 1009 == 0) {  // takes back the next payment, before it comes
+      p.peruutus = true;
+      p.arkistotunnus = "K" + std::to_string((i + 1) % 250002);
+      p.paikka = 1 + (i + 1) % 3;
+    }
+    p.rivi = i + 2;
+    maksut.push_back(std::move(p));
+  }
+  const cEsikatselu e = vertaa_esityohon(maksut, jasenet, cMaksukirja{});
+  EXPECT_TRUE(e.kaksoismaksu);
+  EXPECT_GT(e.lkm[static_cast<int>(L::PERUUTUS)], 100);
+  EXPECT_GT(e.lkm[static_cast<int>(L::TUNTEMATON_PERUUTUS)], 100);
+  EXPECT_GT(e.lkm[static_cast<int>(L::TAYSI)], 100);
+  EXPECT_GT(e.lkm[static_cast<int>(L::YLI)], 100);
+  EXPECT_GT(e.lkm[static_cast<int>(L::TUNTEMATON_VIITE)], 100);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +120,35 @@ TEST(TextsInRounds, GiveTheItemsTextsInOrderRoundByRound) {
       5000, 1000, 100, 4, [](std::size_t, std::string& t) { t += "x"; },
       [&](const std::vector<std::string>&) { return ++rounds < 2; }));
   EXPECT_EQ(rounds, 2);
+}
+
+TEST(Background, TheTaskRunsOnAThreadOfItsOwnUntilWaitedFor) {
+  // The task waits for this thread, so it cannot be running on it.
+  std::atomic<bool> go = false;
+  bool other_thread = false, signals_blocked = false;
+  int runs = 0;
+  const pthread_t self = pthread_self();
+  {
+    parallel::background task([&] {
+      while (!go) std::this_thread::yield();
+      other_thread = !pthread_equal(pthread_self(), self);
+      sigset_t now;
+      pthread_sigmask(SIG_BLOCK, nullptr, &now);
+      signals_blocked = sigismember(&now, SIGTERM) == 1;
+      ++runs;
+    });
+    go = true;
+    task.wait();
+    EXPECT_EQ(runs, 1);
+    task.wait();  // once only
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(other_thread);
+  EXPECT_TRUE(signals_blocked);
+  // Left to the destructor, the task has ended all the same.
+  int later = 0;
+  { parallel::background task([&] { later = 7; }); }
+  EXPECT_EQ(later, 7);
 }
 
 }  // namespace
