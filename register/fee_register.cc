@@ -385,10 +385,10 @@ cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const c
     if (maksajat.size() != n) {
       maksajat.resize(n);
       parallel::for_runs(n, parallel::run_count(n, 1 << 15, 8), [&](int, std::size_t alku, std::size_t loppu) {
-      for (std::size_t i = alku; i < loppu; ++i) {
-        const cJasen& j = jasenet.anna(static_cast<int>(i));
-        maksajat[i] = {j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)};
-      }
+        for (std::size_t i = alku; i < loppu; ++i) {
+          const cJasen& j = jasenet.anna(static_cast<int>(i));
+          maksajat[i] = {j.tunnus_nro.arvo(), jasenmaksu_senttia(j), maksettu_senttia(j)};
+        }
       });
     }
     uusi = std::make_unique<cMaksujenLuokittelija>(std::move(maksajat), maksut.kirja());

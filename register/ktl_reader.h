@@ -25,24 +25,27 @@ cLuentatulos lue_ktl(std::string_view teksti, const cMaksunVastaanotin& vastaano
 // may be longer than 1 MiB).
 cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin);
 
-// A KTL file's text held whole, with its lines checked on several threads
-// and then their order on one: the same result, the same message for the
-// first fault and the same payments as lue_ktl_tiedostosta gives for the
-// file (a line of 1 MiB or more is a fault of its own, as there).
 class cTiedostonSisalto;
 
 // The largest text cKtlTiedosto takes: its places are 32-bit.
 constexpr std::size_t SUURIN_KTL = UINT32_MAX;
 
+// A KTL file's text held whole, with its lines checked on several threads
+// and then their order on one: the same result, the same message for the
+// first fault and the same payments as lue_ktl_tiedostosta gives for the
+// file (a line of 1 MiB or more is a fault of its own, as there).
 class cKtlTiedosto {
  public:
-  // Checks a copy of teksti (at most 2 GiB, as a bank file) in osia parts
-  // (0: as many as its size is worth).
+  // Checks a copy of teksti (at most SUURIN_KTL bytes) in osia parts (0:
+  // as many as its size is worth).
   explicit cKtlTiedosto(std::string_view teksti, int osia = 0);
+  // The views of nakyma point into the object's text.
+  cKtlTiedosto(const cKtlTiedosto&) = delete;
+  cKtlTiedosto& operator=(const cKtlTiedosto&) = delete;
   // Reads the file nimi whole and checks it on at most saikeita threads
-  // (one of them the caller's); nothing when it cannot be
-  // read so (it is not a regular file, a read fails, it is larger than
-  // SUURIN_KTL). Throws std::bad_alloc when memory for it cannot be had.
+  // (one of them the caller's); nothing when it cannot be read so (it is
+  // not a regular file, a read fails, it is larger than SUURIN_KTL).
+  // Throws std::bad_alloc when memory for it cannot be had.
   static std::unique_ptr<cKtlTiedosto> lue(const std::string& nimi, int saikeita);
   ~cKtlTiedosto();
 
@@ -64,7 +67,7 @@ class cKtlTiedosto {
 
   // A payment: the record's place and the lengths of its texts.
   struct cMaksu {
-    std::uint32_t alku;  // where the record starts in the text (at most 2 GiB)
+    std::uint32_t alku;  // where the record starts in the text
     std::uint32_t rivi;
     std::uint32_t tili;  // in tilit_
     std::uint8_t viitteen_pituus, arkiston_pituus;
