@@ -2,6 +2,7 @@
 #include "model/payment_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -243,15 +244,19 @@ bool cMaksujenLuokittelija::oma_tili(std::string_view t) {
   return edellinen_oma_;
 }
 
-cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
+std::int32_t cMaksujenLuokittelija::jasenen_paikka(std::int64_t id) const {
   if (!paikat_.empty()) {
-    if (id < 0 || static_cast<std::size_t>(id) >= paikat_.size()) return nullptr;
-    const std::int32_t i = paikat_[static_cast<std::size_t>(id)];
-    return i < 0 ? nullptr : &jasenet_[static_cast<std::size_t>(i)];
+    if (id < 0 || static_cast<std::size_t>(id) >= paikat_.size()) return -1;
+    return paikat_[static_cast<std::size_t>(id)];
   }
   auto it = std::lower_bound(jasenet_.begin(), jasenet_.end(), id,
                              [](const cMaksajaJasen& j, std::int64_t i) { return j.id < i; });
-  return it != jasenet_.end() && it->id == id ? &*it : nullptr;
+  return it != jasenet_.end() && it->id == id ? static_cast<std::int32_t>(it - jasenet_.begin()) : -1;
+}
+
+cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
+  const std::int32_t i = jasenen_paikka(id);
+  return i < 0 ? nullptr : &jasenet_[static_cast<std::size_t>(i)];
 }
 
 cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
@@ -358,6 +363,166 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
   ++e_.lkm[static_cast<int>(l.luokka)];
   if (pidetaan_lista) e_.maksut.push_back(l);
   return l;
+}
+
+void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
+                                              const std::function<cMaksunNakyma(std::size_t)>& maksu,
+                                              const cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                                              int saikeita) {
+  luokat.resize(n);
+  // The same payment twice: the first payment whose key came before.
+  std::int32_t avaimia = avaimia_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t numero = esityo.avain[i];
+    if (numero >= avaimia) {
+      avaimia = numero + 1;
+    } else if (!e_.kaksoismaksu) {
+      const cMaksunNakyma m = maksu(i);
+      e_.kaksoismaksu = true;
+      e_.kaksoismaksun_rivi = m.rivi;
+      e_.kaksoismaksun_tunnus = std::string(m.arkistotunnus) + " / " + std::to_string(m.paikka);
+    }
+  }
+  avaimia_ = avaimia;
+  // First, in runs of payments, what a payment's own facts decide: all
+  // but whether a payment to a member pays in full, partly or over, and
+  // the member of a reversal of a payment earlier in the file. kohde is the
+  // place of the member whose paid amount a payment changes (-1: none).
+  constexpr std::int32_t KESKEN = -2;  // a reversal whose member is not known yet
+  std::vector<std::int32_t> kohde(n);
+  const int ajoja = parallel::run_count(n, 1 << 15, saikeita);
+  struct cAjonSumma {
+    long lkm[MAKSUN_LUOKKIA] = {};
+    std::int64_t summa = 0;
+    bool keskeneraisia = false;
+  };
+  std::vector<cAjonSumma> ajot(static_cast<std::size_t>(ajoja));
+  parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
+    cAjonSumma& a = ajot[static_cast<std::size_t>(ajo)];
+    std::string k, edellinen_tili;
+    bool edellinen_oma = false;
+    for (std::size_t i = alku; i < loppu; ++i) {
+      const cMaksunNakyma m = maksu(i);
+      cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
+      std::int32_t kenelle = -1;
+      std::optional<std::int64_t> kirjattu;
+      if (kirjassa_avaimia_) {
+        avain(k, m.arkistotunnus, m.paikka, m.peruutus);
+        kirjattu = avaimet_->kirjasta.etsi(k);
+      }
+      bool muu_tili = false;
+      if (m.euroa && !oma_tili_.empty() && !m.tili.empty()) {
+        if (m.tili != edellinen_tili) {
+          edellinen_tili.assign(m.tili);
+          edellinen_oma = tili(m.tili) == oma_tili_;
+        }
+        muu_tili = !edellinen_oma;
+      }
+      const std::int64_t viite = esityo.viitteen_jasen[i];
+      if (!m.euroa) {
+        l.luokka = cMaksunLuokka::MUU_VALUUTTA;
+      } else if (muu_tili) {
+        l.luokka = cMaksunLuokka::MUU_TILI;
+      } else if (kirjattu) {
+        l.luokka = cMaksunLuokka::JO_KIRJATTU;
+        l.jasen = *kirjattu;
+      } else if (m.peruutus) {
+        std::optional<std::int64_t> kirjassa;
+        if (kirjassa_avaimia_) {
+          avain(k, m.arkistotunnus, m.paikka, false);
+          kirjassa = avaimet_->kirjasta.etsi(k);
+        }
+        if (kirjassa && *kirjassa) {
+          l.luokka = cMaksunLuokka::PERUUTUS;
+          l.jasen = *kirjassa;
+          kenelle = jasenen_paikka(*kirjassa);
+          a.summa -= m.senttia;
+        } else if (!kirjassa && esityo.peruttava[i] >= 0) {
+          l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
+          kenelle = KESKEN;
+          a.keskeneraisia = true;
+        } else {
+          l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
+        }
+      } else if (m.veloitus) {
+        l.luokka = cMaksunLuokka::VELOITUS;
+      } else if (m.senttia <= 0) {
+        l.luokka = cMaksunLuokka::EI_SUMMAA;
+      } else if (viite < 0) {
+        l.luokka = cMaksunLuokka::EI_VIITETTA;
+      } else if (const std::int32_t j = viite > 0 ? jasenen_paikka(viite) : -1; j < 0) {
+        l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
+      } else {
+        l.luokka = cMaksunLuokka::TAYSI;  // or partly or over: known below
+        l.jasen = viite;
+        kenelle = j;
+        a.summa += m.senttia;
+      }
+      if (kenelle != KESKEN && (l.luokka != cMaksunLuokka::TAYSI)) ++a.lkm[static_cast<int>(l.luokka)];
+      luokat[i] = l;
+      kohde[i] = kenelle;
+    }
+  });
+  bool keskeneraisia = false;
+  for (const cAjonSumma& a : ajot) {
+    for (int c = 0; c < MAKSUN_LUOKKIA; ++c) e_.lkm[c] += a.lkm[c];
+    e_.kirjattava_summa += a.summa;
+    keskeneraisia = keskeneraisia || a.keskeneraisia;
+  }
+  // A reversal of a payment earlier in the file takes back the first of
+  // that key's payments to a member, when that came before it.
+  if (keskeneraisia) {
+    std::vector<std::int32_t> ensimmainen(static_cast<std::size_t>(avaimia), -1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kohde[i] == KESKEN) {
+        const std::int32_t p = ensimmainen[static_cast<std::size_t>(esityo.peruttava[i])];
+        cLuokiteltuMaksu& l = luokat[i];
+        if (p >= 0) {
+          l.luokka = cMaksunLuokka::PERUUTUS;
+          l.jasen = luokat[static_cast<std::size_t>(p)].jasen;
+          kohde[i] = jasenen_paikka(l.jasen);
+          e_.kirjattava_summa -= maksu(i).senttia;
+        } else {
+          kohde[i] = -1;
+        }
+        ++e_.lkm[static_cast<int>(l.luokka)];
+      } else if (kohde[i] >= 0 && luokat[i].luokka == cMaksunLuokka::TAYSI) {
+        std::int32_t& eka = ensimmainen[static_cast<std::size_t>(esityo.avain[i])];
+        if (eka < 0) eka = static_cast<std::int32_t>(i);
+      }
+    }
+  }
+  // Then the running sums, each member's on one thread: the members are
+  // shared among the threads by their place, and each thread goes through
+  // the payments in order.
+  const std::size_t jasenia = jasenet_.size();
+  const int osia = std::min(ajoja, std::max(1, static_cast<int>(jasenia)));
+  std::vector<std::array<long, 3>> osien_lkm(static_cast<std::size_t>(osia), std::array<long, 3>{});
+  parallel::for_runs(jasenia, osia, [&](int osa, std::size_t alku, std::size_t loppu) {
+    std::array<long, 3>& lkm = osien_lkm[static_cast<std::size_t>(osa)];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int32_t kenelle = kohde[i];
+      if (kenelle < 0 || static_cast<std::size_t>(kenelle) < alku || static_cast<std::size_t>(kenelle) >= loppu)
+        continue;
+      cMaksajaJasen& j = jasenet_[static_cast<std::size_t>(kenelle)];
+      cLuokiteltuMaksu& l = luokat[i];
+      if (l.luokka == cMaksunLuokka::PERUUTUS) {
+        j.maksettu -= maksu(i).senttia;
+        continue;
+      }
+      j.maksettu += maksu(i).senttia;
+      l.luokka = j.maksettu == j.maksu  ? cMaksunLuokka::TAYSI
+                 : j.maksettu < j.maksu ? cMaksunLuokka::OSA
+                                        : cMaksunLuokka::YLI;
+      ++lkm[l.luokka == cMaksunLuokka::TAYSI ? 0 : l.luokka == cMaksunLuokka::OSA ? 1 : 2];
+    }
+  });
+  for (const auto& lkm : osien_lkm) {
+    e_.lkm[static_cast<int>(cMaksunLuokka::TAYSI)] += lkm[0];
+    e_.lkm[static_cast<int>(cMaksunLuokka::OSA)] += lkm[1];
+    e_.lkm[static_cast<int>(cMaksunLuokka::YLI)] += lkm[2];
+  }
+  if (pidetaan_lista) e_.maksut.insert(e_.maksut.end(), luokat.begin(), luokat.end());
 }
 
 namespace {

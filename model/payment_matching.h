@@ -122,6 +122,14 @@ class cMaksujenLuokittelija {
   // maksujen_esityo, the payments in order from 0: the same class as
   // luokittele gives it in its turn. One classifier takes one way.
   cLuokiteltuMaksu luokittele(const cMaksunNakyma& m, const cMaksujenEsityo& esityo, std::size_t i);
+  // Classifies the payments 0 .. n-1 of such a file, given by maksu(i), on
+  // at most saikeita threads (maksu is called on several at once): luokat
+  // gets their classes in order, and the preview and the members' amounts
+  // end as luokittele(maksu(i), esityo, i) for each in turn would leave
+  // them. A classifier that has classified nothing yet.
+  void luokittele_kaikki(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu,
+                         const cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                         int saikeita = 8);
   const cEsikatselu& esikatselu() const { return e_; }
   // Whether each class is also appended to esikatselu().maksut (true by default).
   bool pidetaan_lista = true;
@@ -129,6 +137,8 @@ class cMaksujenLuokittelija {
  private:
   struct cAvaimet;
   cMaksajaJasen* jasen(std::int64_t id);
+  // The place of member id in jasenet_, -1 when there is none.
+  std::int32_t jasenen_paikka(std::int64_t id) const;
   bool oma_tili(std::string_view tili);
   // The class of m, given what its reference tells (as in
   // cMaksujenEsityo: -1 none given, 0 no id, the id), the

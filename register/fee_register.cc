@@ -417,9 +417,12 @@ cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const c
     const cKtlTiedosto& ktl = *tiedosto.ktl;
     tuonti.muoto = cPankkimuoto::KTL;
     tuonti.luenta = tiedosto.tulos;
+    std::vector<cLuokiteltuMaksu> luokat;
+    luokittelija.luokittele_kaikki(
+        ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); }, tiedosto.esityo, luokat);
     cPankkimaksu p;
-    for (std::size_t i = 0; i < ktl.maksuja(); ++i) {
-      const cLuokiteltuMaksu l = luokittelija.luokittele(ktl.nakyma(i), tiedosto.esityo, i);
+    for (std::size_t i = 0; i < luokat.size(); ++i) {
+      const cLuokiteltuMaksu& l = luokat[i];
       if (kirjataan(l.luokka) ? kerataan : huomion_syy(l.luokka) != nullptr) {
         ktl.maksu(i, p);
         ota(l, p);

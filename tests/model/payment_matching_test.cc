@@ -138,8 +138,9 @@ TEST(Luokittelu, ManyPaymentsFindTheirMembersDuplicatesAndReversals) {
 }
 
 // The facts found before the register is at hand give every payment the
-// class and member that classifying the payments one at a time gives.
-// Returns the preview of the one-at-a-time way.
+// class and member that classifying the payments one at a time gives, in
+// turn and on threads sharing the members out. Returns the preview of the
+// one-at-a-time way.
 cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std::vector<cMaksajaJasen>& jasenet,
                              const cMaksukirja& kirja) {
   const cEsikatselu odotettu = luokittele_maksut(maksut, jasenet, kirja);
@@ -157,16 +158,31 @@ cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std:
     m.rivi = p.rivi;
     return m;
   };
-  for (int saikeita : {1, 8}) {
-    SCOPED_TRACE(saikeita);
+  for (int saikeita : {1, 8})
+  for (bool kerralla : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << saikeita << " threads, all at once " << kerralla);
     const cMaksujenEsityo esityo = maksujen_esityo(maksut.size(), nakyma, saikeita);
     cMaksujenLuokittelija l(jasenet, kirja);
-    for (std::size_t i = 0; i < maksut.size(); ++i) l.luokittele(nakyma(i), esityo, i);
+    if (kerralla) {
+      std::vector<cLuokiteltuMaksu> luokat;
+      l.luokittele_kaikki(maksut.size(), nakyma, esityo, luokat, saikeita);
+      EXPECT_EQ(luokat.size(), l.esikatselu().maksut.size());
+      for (std::size_t i = 0; i < luokat.size() && i < l.esikatselu().maksut.size(); ++i) {
+        if (luokat[i].luokka != l.esikatselu().maksut[i].luokka || luokat[i].jasen != l.esikatselu().maksut[i].jasen) {
+          ADD_FAILURE() << "the list and the preview differ at " << i;
+          break;
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < maksut.size(); ++i) l.luokittele(nakyma(i), esityo, i);
+    }
     const cEsikatselu& e = l.esikatselu();
     EXPECT_EQ(e.maksut.size(), odotettu.maksut.size());
     for (std::size_t i = 0; i < maksut.size() && i < e.maksut.size(); ++i) {
       if (e.maksut[i].luokka != odotettu.maksut[i].luokka || e.maksut[i].jasen != odotettu.maksut[i].jasen) {
-        ADD_FAILURE() << "payment " << i;
+        ADD_FAILURE() << "payment " << i << ": " << static_cast<int>(e.maksut[i].luokka) << " / "
+                      << e.maksut[i].jasen << ", expected " << static_cast<int>(odotettu.maksut[i].luokka)
+                      << " / " << odotettu.maksut[i].jasen;
         break;
       }
     }
@@ -257,6 +273,22 @@ TEST(Luokittelu, FactsOfAMillionthFileAreSharedAmongThreadsAlike) {
   EXPECT_GT(e.lkm[static_cast<int>(L::TAYSI)], 100);
   EXPECT_GT(e.lkm[static_cast<int>(L::YLI)], 100);
   EXPECT_GT(e.lkm[static_cast<int>(L::TUNTEMATON_VIITE)], 100);
+  // A ledger with payments of some of the file's keys (and reversals of
+  // them), an account of the settings and payments to other accounts and
+  // in other currencies.
+  cMaksukirja kirja;
+  kirja.asetukset.iban = "FI2112345600000785";
+  for (int i = 0; i < 250002; i += 61)
+    kirja.maksut.push_back({i % 5003 + 1, 500, 20260101, cMaksunLaji::PANKKI, "K" + std::to_string(i), 1 + i % 3});
+  // Of nobody: the reversal of payment 97 then takes back nothing.
+  kirja.maksut.push_back({0, 500, 20260101, cMaksunLaji::PANKKI, "K97", 2});
+  for (int i = 0; i < n; i += 89) maksut[static_cast<std::size_t>(i)].tili = "FI4947300010416310";
+  for (int i = 0; i < n; i += 113) maksut[static_cast<std::size_t>(i)].valuutta = "SEK";
+  const cEsikatselu k = vertaa_esityohon(maksut, jasenet, kirja);
+  EXPECT_GT(k.lkm[static_cast<int>(L::JO_KIRJATTU)], 100);
+  EXPECT_GT(k.lkm[static_cast<int>(L::MUU_TILI)], 100);
+  EXPECT_GT(k.lkm[static_cast<int>(L::MUU_VALUUTTA)], 100);
+  EXPECT_GT(k.lkm[static_cast<int>(L::PERUUTUS)], 100);
 }
 
 }  // namespace
