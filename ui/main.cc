@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/console_device.h"
+#include "platform/heap.h"
 #include "platform/standard_descriptors.h"
 #include "register/club.h"
 #include "ui/command_line.h"
@@ -275,6 +276,8 @@ int main(int argc, char* argv[]) {
   // A write past the file size limit fails with EFBIG, which every save and
   // export reports, instead of killing the program half-way through it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A large register is loaded on several threads at once.
+  platform::grow_heap_in_large_steps();
   std::string annettu;
   if (argc > 1 && argv[1]) {
     switch (pyynto(argv[1])) {
