@@ -65,6 +65,24 @@ std::int64_t viitteen_tieto(std::string_view viite) {
   return viitteen_jasenid(viite).value_or(0);
 }
 
+// The class a payment's own facts give, asked in the order the classes
+// rank: PERUUTUS for a reversal (whose payment it takes back is asked
+// next) and TAYSI for a payment to the member at paikka (its sum tells
+// full, partly or over). viite is the reference's member id as in
+// cMaksujenEsityo, paikka that member's place (-1 for none).
+cMaksunLuokka omat_tiedot(const cMaksunNakyma& m, bool muu_tili, bool kirjattu, std::int64_t viite,
+                          std::int32_t paikka) {
+  if (!m.euroa) return cMaksunLuokka::MUU_VALUUTTA;
+  if (muu_tili) return cMaksunLuokka::MUU_TILI;
+  if (kirjattu) return cMaksunLuokka::JO_KIRJATTU;
+  if (m.peruutus) return cMaksunLuokka::PERUUTUS;
+  if (m.veloitus) return cMaksunLuokka::VELOITUS;
+  if (m.senttia <= 0) return cMaksunLuokka::EI_SUMMAA;
+  if (viite < 0) return cMaksunLuokka::EI_VIITETTA;
+  if (paikka < 0) return cMaksunLuokka::TUNTEMATON_VIITE;
+  return cMaksunLuokka::TAYSI;
+}
+
 }  // namespace
 
 // Keys of bank payments and the member each was recorded for (0 for a
@@ -234,14 +252,13 @@ void cMaksujenLuokittelija::varaudu(std::size_t n) {
   avaimet_->tiedostosta.varaudu(n, 20);
 }
 
-bool cMaksujenLuokittelija::oma_tili(std::string_view t) {
-  // The payments of a file name one or a few accounts: the last one's
-  // answer is kept.
-  if (t != edellinen_tili_) {
-    edellinen_tili_.assign(t);
-    edellinen_oma_ = tili(t) == oma_tili_;
+bool cMaksujenLuokittelija::muu_tili(std::string_view t, cTilinMuisti& muisti) const {
+  if (oma_tili_.empty() || t.empty()) return false;
+  if (t != muisti.tili) {
+    muisti.tili.assign(t);
+    muisti.oma = tili(t) == oma_tili_;
   }
-  return edellinen_oma_;
+  return !muisti.oma;
 }
 
 std::int32_t cMaksujenLuokittelija::jasenen_paikka(std::int64_t id) const {
@@ -259,7 +276,7 @@ cMaksajaJasen* cMaksujenLuokittelija::jasen(std::int64_t id) {
   return i < 0 ? nullptr : &jasenet_[static_cast<std::size_t>(i)];
 }
 
-cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
+cMaksunNakyma maksun_nakyma(const cPankkimaksu& p) {
   cMaksunNakyma m;
   m.senttia = p.senttia;
   m.veloitus = p.veloitus;
@@ -270,6 +287,11 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
   m.tili = p.tili;
   m.paikka = p.paikka;
   m.rivi = p.rivi;
+  return m;
+}
+
+cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cPankkimaksu& p) {
+  const cMaksunNakyma m = maksun_nakyma(p);
   // The file's keys: this payment's is added, the one it takes back looked for.
   cAvainTaulu& tiedostosta = avaimet_->tiedostosta;
   avain(avain_, p.arkistotunnus, p.paikka, p.peruutus);
@@ -311,14 +333,12 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
     avain(k, m.arkistotunnus, m.paikka, m.peruutus);
     kirjattu = avaimet_->kirjasta.etsi(k);
   }
-  if (!m.euroa) {
-    l.luokka = cMaksunLuokka::MUU_VALUUTTA;
-  } else if (!oma_tili_.empty() && !m.tili.empty() && !oma_tili(m.tili)) {
-    l.luokka = cMaksunLuokka::MUU_TILI;
-  } else if (kirjattu) {
-    l.luokka = cMaksunLuokka::JO_KIRJATTU;
+  const std::int32_t paikka = viitteen_jasen > 0 ? jasenen_paikka(viitteen_jasen) : -1;
+  l.luokka = omat_tiedot(m, m.euroa && muu_tili(m.tili, tilin_muisti_), kirjattu.has_value(),
+                         viitteen_jasen, paikka);
+  if (l.luokka == cMaksunLuokka::JO_KIRJATTU) {
     l.jasen = *kirjattu;
-  } else if (m.peruutus) {
+  } else if (l.luokka == cMaksunLuokka::PERUUTUS) {
     // The payment it takes back: in the ledger, or earlier in this file.
     std::int64_t kenen = 0;
     std::optional<std::int64_t> kirjassa;
@@ -339,15 +359,8 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
     } else {
       l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
     }
-  } else if (m.veloitus) {
-    l.luokka = cMaksunLuokka::VELOITUS;
-  } else if (m.senttia <= 0) {
-    l.luokka = cMaksunLuokka::EI_SUMMAA;
-  } else if (viitteen_jasen < 0) {
-    l.luokka = cMaksunLuokka::EI_VIITETTA;
-  } else if (cMaksajaJasen* j = viitteen_jasen > 0 ? jasen(viitteen_jasen) : nullptr; !j) {
-    l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
-  } else {
+  } else if (l.luokka == cMaksunLuokka::TAYSI) {
+    cMaksajaJasen* const j = &jasenet_[static_cast<std::size_t>(paikka)];
     l.jasen = viitteen_jasen;
     j->maksettu += m.senttia;
     l.luokka = j->maksettu == j->maksu  ? cMaksunLuokka::TAYSI
@@ -399,8 +412,8 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
   std::vector<cAjonSumma> ajot(static_cast<std::size_t>(ajoja));
   parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
     cAjonSumma& a = ajot[static_cast<std::size_t>(ajo)];
-    std::string k, edellinen_tili;
-    bool edellinen_oma = false;
+    std::string k;
+    cTilinMuisti muisti;
     for (std::size_t i = alku; i < loppu; ++i) {
       const cMaksunNakyma m = maksu(i);
       cLuokiteltuMaksu l{cMaksunLuokka::TUNTEMATON_VIITE, 0};
@@ -410,23 +423,12 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
         avain(k, m.arkistotunnus, m.paikka, m.peruutus);
         kirjattu = avaimet_->kirjasta.etsi(k);
       }
-      bool muu_tili = false;
-      if (m.euroa && !oma_tili_.empty() && !m.tili.empty()) {
-        if (m.tili != edellinen_tili) {
-          edellinen_tili.assign(m.tili);
-          edellinen_oma = tili(m.tili) == oma_tili_;
-        }
-        muu_tili = !edellinen_oma;
-      }
       const std::int64_t viite = esityo.viitteen_jasen[i];
-      if (!m.euroa) {
-        l.luokka = cMaksunLuokka::MUU_VALUUTTA;
-      } else if (muu_tili) {
-        l.luokka = cMaksunLuokka::MUU_TILI;
-      } else if (kirjattu) {
-        l.luokka = cMaksunLuokka::JO_KIRJATTU;
+      const std::int32_t paikka = viite > 0 ? jasenen_paikka(viite) : -1;
+      l.luokka = omat_tiedot(m, m.euroa && muu_tili(m.tili, muisti), kirjattu.has_value(), viite, paikka);
+      if (l.luokka == cMaksunLuokka::JO_KIRJATTU) {
         l.jasen = *kirjattu;
-      } else if (m.peruutus) {
+      } else if (l.luokka == cMaksunLuokka::PERUUTUS) {
         std::optional<std::int64_t> kirjassa;
         if (kirjassa_avaimia_) {
           avain(k, m.arkistotunnus, m.paikka, false);
@@ -444,18 +446,9 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
         } else {
           l.luokka = cMaksunLuokka::TUNTEMATON_PERUUTUS;
         }
-      } else if (m.veloitus) {
-        l.luokka = cMaksunLuokka::VELOITUS;
-      } else if (m.senttia <= 0) {
-        l.luokka = cMaksunLuokka::EI_SUMMAA;
-      } else if (viite < 0) {
-        l.luokka = cMaksunLuokka::EI_VIITETTA;
-      } else if (const std::int32_t j = viite > 0 ? jasenen_paikka(viite) : -1; j < 0) {
-        l.luokka = cMaksunLuokka::TUNTEMATON_VIITE;
-      } else {
-        l.luokka = cMaksunLuokka::TAYSI;  // or partly or over: known below
+      } else if (l.luokka == cMaksunLuokka::TAYSI) {  // or partly or over: known below
         l.jasen = viite;
-        kenelle = j;
+        kenelle = paikka;
         a.summa += m.senttia;
       }
       if (kenelle != KESKEN && (l.luokka != cMaksunLuokka::TAYSI)) ++a.lkm[static_cast<int>(l.luokka)];

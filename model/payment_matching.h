@@ -67,6 +67,9 @@ struct cMaksunNakyma {
   long rivi = 0;
 };
 
+// The view of p that the classification reads.
+cMaksunNakyma maksun_nakyma(const cPankkimaksu& p);
+
 // What classifying a whole file's payments needs that does not depend on
 // the register or the ledger, found before the register is at hand: the
 // member id each reference names, and each payment's key (archive id,
@@ -139,7 +142,15 @@ class cMaksujenLuokittelija {
   cMaksajaJasen* jasen(std::int64_t id);
   // The place of member id in jasenet_, -1 when there is none.
   std::int32_t jasenen_paikka(std::int64_t id) const;
-  bool oma_tili(std::string_view tili);
+  // The last account asked and its answer: the payments of a file name
+  // one or a few accounts.
+  struct cTilinMuisti {
+    std::string tili;
+    bool oma = false;
+  };
+  // Whether t is another account than the settings' one (when both name
+  // one), muisti keeping the last answer.
+  bool muu_tili(std::string_view t, cTilinMuisti& muisti) const;
   // The class of m, given what its reference tells (as in
   // cMaksujenEsityo: -1 none given, 0 no id, the id), the
   // number of its key and of the key it takes back (-1: none in the file).
@@ -156,8 +167,7 @@ class cMaksujenLuokittelija {
   bool muistetaan_jasenet_ = true;
   bool kirjassa_avaimia_ = false;       // whether the ledger has bank payments
   std::string oma_tili_;
-  std::string edellinen_tili_;
-  bool edellinen_oma_ = false;
+  cTilinMuisti tilin_muisti_;
   std::unique_ptr<cAvaimet> avaimet_;
 };
 

@@ -144,20 +144,7 @@ TEST(Luokittelu, ManyPaymentsFindTheirMembersDuplicatesAndReversals) {
 cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std::vector<cMaksajaJasen>& jasenet,
                              const cMaksukirja& kirja) {
   const cEsikatselu odotettu = luokittele_maksut(maksut, jasenet, kirja);
-  const auto nakyma = [&](std::size_t i) {
-    const cPankkimaksu& p = maksut[i];
-    cMaksunNakyma m;
-    m.senttia = p.senttia;
-    m.veloitus = p.veloitus;
-    m.peruutus = p.peruutus;
-    m.euroa = p.valuutta == "EUR";
-    m.viite = p.viite;
-    m.arkistotunnus = p.arkistotunnus;
-    m.tili = p.tili;
-    m.paikka = p.paikka;
-    m.rivi = p.rivi;
-    return m;
-  };
+  const auto nakyma = [&](std::size_t i) { return maksun_nakyma(maksut[i]); };
   for (int saikeita : {1, 8})
   for (bool kerralla : {false, true}) {
     SCOPED_TRACE(::testing::Message() << saikeita << " threads, all at once " << kerralla);
