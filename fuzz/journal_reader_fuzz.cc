@@ -43,15 +43,6 @@ bool write_file(const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-// The payload a record of kind was written with.
-std::string payload_of(const journal::Record& r) {
-  switch (r.kind) {
-    case journal::Kind::kChanged: return std::to_string(r.id) + ' ' + r.text;
-    case journal::Kind::kDeleted: return std::to_string(r.id);
-    default: return r.text;
-  }
-}
-
 struct Read {
   std::vector<std::string> lines;  // the records' lines as written
   std::optional<journal::Identity> identity;
@@ -67,7 +58,7 @@ Read read_all(const journal::BatchOptions* options = nullptr) {
   journal::Record r;
   const auto take = [&] {
     if (r.kind == journal::Kind::kIdentity) std::abort();
-    out.lines.push_back(journal::record::encode(r.kind, r.time, payload_of(r)));
+    out.lines.push_back(journal::record::encode(r.kind, r.time, journal::record::payload(r)));
   };
   if (options) {
     journal::Batch b;

@@ -181,7 +181,7 @@ cRekisteritiedosto::cPaivakirjanTila cRekisteritiedosto::tutki_paivakirja() {
     // Kept for the replay: the journal cannot change while the lock is held.
     luettu_ = !luetut_.empty();
     luettu_pituus_ = s.good_length;
-    luettu_vioittunut_ = s.drops.total() > s.drops.torn_tail;
+    luettu_vioittunut_ = s.drops.among_records() > 0;
     tila.kysymys = journal::question_text(s);
     tila.huom = journal::drops_text(s.drops);
     return tila;
@@ -277,7 +277,7 @@ std::string cRekisteritiedosto::palauta_paivakirja(
     if (!virhe.empty()) return virhe;
     if (lukija) {
       luettu = lukija->good_length();
-      vioittunut = lukija->drops().total() > lukija->drops().torn_tail;
+      vioittunut = lukija->drops().among_records() > 0;
     }
   }
   jasenet_.aseta_muutettu(true);

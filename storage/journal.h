@@ -142,6 +142,9 @@ struct Drops {
   int total() const {
     return torn_tail + bad_checksum + bad_kind + too_large + bad_frame + other_register;
   }
+  // Those that may lie among the whole records (a torn tail is always
+  // after them, and cutting the file at the last one removes it).
+  int among_records() const { return total() - torn_tail; }
 };
 
 // Change records read together (Reader::next_batch), their texts kept in

@@ -83,6 +83,14 @@ std::string_view kind_word(Kind kind) {
   return "?";
 }
 
+std::string payload(const Record& r) {
+  switch (r.kind) {
+    case Kind::kChanged: return std::to_string(r.id) + ' ' + r.text;
+    case Kind::kDeleted: return std::to_string(r.id);
+    default: return r.text;
+  }
+}
+
 std::string identity_payload(const Identity& identity) {
   return std::to_string(kFormat) + ' ' + std::to_string(identity.size) + ' ' +
          std::to_string(identity.mtime_ns) + ' ' + std::to_string(identity.generation);

@@ -20,6 +20,9 @@ std::string_view kind_word(Kind kind);
 std::string encode(Kind kind, std::int64_t time, std::string_view payload);
 // The payload of an identity record.
 std::string identity_payload(const Identity& identity);
+// The payload a change record r was written with (its line is then
+// encode(r.kind, r.time, payload(r))).
+std::string payload(const Record& r);
 
 enum class Status {
   kOk,

@@ -98,26 +98,10 @@ int Writer::resume(const std::string& name, const Identity& identity) {
     while (reader.next(r)) {
     }
     good = reader.good_length();
-    const Drops& d = reader.drops();
-    // A torn tail is cut off; anything else dropped may lie among the
-    // whole records.
-    if (d.total() > d.torn_tail) damaged = true;
+    damaged = reader.drops().among_records() > 0;
   }
   return damaged ? rewrite(name, identity) : resume_read(name, good);
 }
-
-namespace {
-
-// The payload record r was written with.
-std::string payload_of(const Record& r) {
-  switch (r.kind) {
-    case Kind::kChanged: return std::to_string(r.id) + ' ' + r.text;
-    case Kind::kDeleted: return std::to_string(r.id);
-    default: return r.text;
-  }
-}
-
-}  // namespace
 
 int Writer::rewrite(const std::string& name, const Identity& identity) {
   close();
@@ -132,7 +116,7 @@ int Writer::rewrite(const std::string& name, const Identity& identity) {
     if (!reader.belongs_to(identity)) return ESTALE;
     if (::lstat(name.c_str(), &old) != 0) return errno;
     Record r;
-    while (reader.next(r)) lines += record::encode(r.kind, r.time, payload_of(r));
+    while (reader.next(r)) lines += record::encode(r.kind, r.time, record::payload(r));
   }
   // A temporary file of an earlier rewrite that was cut short goes first.
   const std::string temporary = name + ".uusi";
