@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "register/ktl_reader.h"
@@ -137,11 +139,17 @@ TEST(KtlWhole, EachFaultOnEachLineIsTheSameFirstFault) {
   // Faults of a line by itself and of its place, put on every line in turn,
   // so that the parts' borders fall before, on and after them.
   const auto lyhyt = [](std::string r) { return r.substr(0, 89); };
-  const auto kirjain = [](std::string r) { return r.replace(80, 1, "x"); };
-  const auto paiva = [](std::string r) { return r.replace(15, 6, "261315"); };
-  const auto oikaisu = [](std::string r) { return r.replace(87, 1, "2"); };
-  const auto laji = [](std::string r) { return r.replace(0, 1, "4"); };
-  const auto summa9 = [](std::string r) { return r.replace(10, 1, r[10] == '9' ? "8" : "9"); };
+  // Written over in place (GCC 12's -Wrestrict misreads replace() of a
+  // literal in optimised builds).
+  const auto kirjain = [](std::string r) { return r[80] = 'x', r; };
+  const auto paiva = [](std::string r) {
+    const std::string_view d = "261315";
+    std::copy(d.begin(), d.end(), r.begin() + 15);
+    return r;
+  };
+  const auto oikaisu = [](std::string r) { return r[87] = '2', r; };
+  const auto laji = [](std::string r) { return r[0] = '4', r; };
+  const auto summa9 = [](std::string r) { return r[10] = r[10] == '9' ? '8' : '9', r; };
   std::vector<std::string (*)(std::string)> viat = {lyhyt, kirjain, paiva, oikaisu, laji, summa9};
   for (std::size_t v = 0; v < viat.size(); ++v) {
     for (std::size_t k = 0; k < rivit.size(); ++k) {
