@@ -380,8 +380,11 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
 
 void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
                                               const std::function<cMaksunNakyma(std::size_t)>& maksu,
-                                              const cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                                              cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
                                               int saikeita) {
+  // Every class and place is written below: the room made ahead is used
+  // as it is.
+  luokat.swap(esityo.luokat);
   luokat.resize(n);
   // The same payment twice: the first payment whose key came before.
   std::int32_t avaimia = avaimia_;
@@ -402,7 +405,8 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
   // the member of a reversal of a payment earlier in the file. kohde is the
   // place of the member whose paid amount a payment changes (-1: none).
   constexpr std::int32_t KESKEN = -2;  // a reversal whose member is not known yet
-  std::vector<std::int32_t> kohde(n);
+  std::vector<std::int32_t> kohde = std::move(esityo.kohteet);
+  kohde.resize(n);
   const int ajoja = parallel::run_count(n, 1 << 15, saikeita);
   struct cAjonSumma {
     long lkm[MAKSUN_LUOKKIA] = {};
@@ -621,6 +625,9 @@ cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma
     if (p.peruttava >= 0) e.peruttava[p.maksu] = e.avain[static_cast<std::size_t>(p.peruttava)];
   e.avaimia = static_cast<std::size_t>(avaimia);
   e.peruutuksia = peruutukset.size();
+  // The room for the classification: the first payments' table is done with.
+  e.kohteet = std::move(ensimmainen);
+  e.luokat.resize(n);
   return e;
 }
 

@@ -87,6 +87,11 @@ struct cMaksujenEsityo {
   // How many different keys and how many reversals there are.
   std::size_t avaimia = 0;
   std::size_t peruutuksia = 0;
+  // Room for classifying all the payments at once (luokittele_kaikki takes
+  // it): its memory is had here, on the threads that find the facts, which
+  // may run while the register opens.
+  std::vector<cLuokiteltuMaksu> luokat;
+  std::vector<std::int32_t> kohteet;
 };
 // The facts of the payments 0 .. n-1 of a file, given by maksu(i), found
 // on at most saikeita threads (maksu is called on several at once).
@@ -129,9 +134,10 @@ class cMaksujenLuokittelija {
   // at most saikeita threads (maksu is called on several at once): luokat
   // gets their classes in order, and the preview and the members' amounts
   // end as luokittele(maksu(i), esityo, i) for each in turn would leave
-  // them. A classifier that has classified nothing yet.
+  // them. A classifier that has classified nothing yet. The room made in
+  // esityo is taken (luokat gets it).
   void luokittele_kaikki(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu,
-                         const cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                         cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
                          int saikeita = 8);
   const cEsikatselu& esikatselu() const { return e_; }
   // Whether each class is also appended to esikatselu().maksut (true by default).

@@ -120,7 +120,8 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
   return t;
 }
 
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita) {
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, bool rinnalla) {
+  const int saikeita = rinnalla ? 2 : 8;
   cEsiluettuPankkitiedosto e;
   e.nimi = nimi;
   // The same checks as lue_pankkitiedosto: what fails them is left to it,
@@ -137,7 +138,7 @@ cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saik
   if (n < 0 || tunnista_pankkimuoto(std::string_view(alku, static_cast<std::size_t>(n))) != cPankkimuoto::KTL)
     return e;
   try {
-    e.ktl = cKtlTiedosto::lue(nimi, saikeita);
+    e.ktl = cKtlTiedosto::lue(nimi, saikeita, !rinnalla);
     if (!e.ktl) return e;
     e.tulos = e.ktl->tulos();
     if (!e.tulos.ok) e.tulos.virhe = nimi + ": " + e.tulos.virhe;

@@ -48,6 +48,8 @@ struct cEsiluettuPankkitiedosto {
   cLuentatulos tulos;
   cMaksujenEsityo esityo;
 };
-// saikeita: the most threads to use (fewer while the register is being
-// opened on threads of its own).
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita = 8);
+// rinnalla: read while the register is being opened on threads of its
+// own: on two threads, and the memory had as it is used, so that the
+// loading's threads growing theirs need not wait for it (see
+// cTiedostonSisalto).
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, bool rinnalla = false);

@@ -374,7 +374,7 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jase
   return lue_pankkimaksut(esilue_pankkitiedosto(tiedosto), jasenet, maksut, kerataan);
 }
 
-cPankkituonti lue_pankkimaksut(const cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
+cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan, std::vector<cMaksajaJasen> maksajat) {
   cPankkituonti tuonti;
   // The classifier keeps its own copy of the members' amounts, read on

@@ -435,8 +435,8 @@ cKtlTiedosto::cKtlTiedosto(std::unique_ptr<cTiedostonSisalto> sisalto, int saike
   tarkista_rivit(0, saikeita);
 }
 
-std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita) {
-  auto sisalto = std::make_unique<cTiedostonSisalto>(nimi);
+std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita, bool kerralla) {
+  auto sisalto = std::make_unique<cTiedostonSisalto>(nimi, kerralla);
   // A file that grew past what a bank file may be is for the reading a
   // block at a time, as is one that cannot be read whole.
   if (!sisalto->ok() || sisalto->teksti().size() > SUURIN_KTL) return nullptr;

@@ -45,8 +45,9 @@ class cKtlTiedosto {
   // Reads the file nimi whole and checks it on at most saikeita threads
   // (one of them the caller's); nothing when it cannot be read so (it is
   // not a regular file, a read fails, it is larger than SUURIN_KTL).
-  // Throws std::bad_alloc when memory for it cannot be had.
-  static std::unique_ptr<cKtlTiedosto> lue(const std::string& nimi, int saikeita);
+  // kerralla as for cTiedostonSisalto. Throws std::bad_alloc when memory
+  // for it cannot be had.
+  static std::unique_ptr<cKtlTiedosto> lue(const std::string& nimi, int saikeita, bool kerralla = true);
   ~cKtlTiedosto();
 
   // The outcome: ok, or the first fault with its line.

@@ -162,7 +162,7 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   pankkitiedosto.nimi = rivi.nimet()[0];
   parallel::background lukija([&pankkitiedosto, nimi = pankkitiedosto.nimi] {
     try {
-      pankkitiedosto = esilue_pankkitiedosto(nimi, 2);
+      pankkitiedosto = esilue_pankkitiedosto(nimi, true);
     } catch (const std::bad_alloc&) {  // left to be read in its turn
     }
   });
@@ -177,7 +177,7 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   }
   try {
     lukija.wait();
-    const cPankkituonti tuonti = lue_pankkimaksut(pankkitiedosto, jasenet, maksut, !kokeilu, std::move(maksajat));
+    const cPankkituonti tuonti = lue_pankkimaksut(std::move(pankkitiedosto), jasenet, maksut, !kokeilu, std::move(maksajat));
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);

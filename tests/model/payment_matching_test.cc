@@ -9,6 +9,14 @@ namespace {
 
 using L = cMaksunLuokka;
 
+// An archive id: the letter and the number (built by appending: GCC 12
+// warns falsely of an overlap in "K" + std::to_string(i) when inlined).
+std::string tunnus(char kirjain, long numero) {
+  std::string t(1, kirjain);
+  t += std::to_string(numero);
+  return t;
+}
+
 cPankkimaksu maksu(const std::string& viite, std::int64_t senttia, const std::string& arkisto, int paikka = 1) {
   cPankkimaksu p;
   p.viite = viite;
@@ -112,11 +120,11 @@ TEST(Luokittelu, ManyPaymentsFindTheirMembersDuplicatesAndReversals) {
     const int n = 5000;
     for (int i = n; i >= 1; --i) jasenet.push_back({i * askel, 3000, 0});
     for (int i = 1; i <= n; i += 2)
-      kirja.maksut.push_back({i * askel, 100, 20260101, cMaksunLaji::PANKKI, "K" + std::to_string(i), 1});
+      kirja.maksut.push_back({i * askel, 100, 20260101, cMaksunLaji::PANKKI, tunnus('K', i), 1});
     cMaksujenLuokittelija l(jasenet, kirja);
     l.varaudu(n);
     for (int i = 1; i <= n; ++i) {
-      const cLuokiteltuMaksu m = l.luokittele(maksu(jasenen_viite(i * askel), 3000, "T" + std::to_string(i)));
+      const cLuokiteltuMaksu m = l.luokittele(maksu(jasenen_viite(i * askel), 3000, tunnus('T', i)));
       ASSERT_EQ(m.luokka, L::TAYSI) << askel << " " << i;
       ASSERT_EQ(m.jasen, i * askel);
     }
@@ -148,7 +156,7 @@ cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std:
   for (int saikeita : {1, 8})
   for (bool kerralla : {false, true}) {
     SCOPED_TRACE(::testing::Message() << saikeita << " threads, all at once " << kerralla);
-    const cMaksujenEsityo esityo = maksujen_esityo(maksut.size(), nakyma, saikeita);
+    cMaksujenEsityo esityo = maksujen_esityo(maksut.size(), nakyma, saikeita);
     cMaksujenLuokittelija l(jasenet, kirja);
     if (kerralla) {
       std::vector<cLuokiteltuMaksu> luokat;
@@ -243,11 +251,11 @@ TEST(Luokittelu, FactsOfAMillionthFileAreSharedAmongThreadsAlike) {
   for (int i = 0; i < n; ++i) {
     const int jasen = i % 5003 + 1;  // a few names nobody
     // Payment i and i + 250002 share their key.
-    cPankkimaksu p = maksu(jasenen_viite(jasen), 250 + i % 4 * 250, "K" + std::to_string(i % 250002), 1 + i % 3);
+    cPankkimaksu p = maksu(jasenen_viite(jasen), 250 + i % 4 * 250, tunnus('K', i % 250002), 1 + i % 3);
     if (i % 97 == 0) p.peruutus = true;
     if (i % 1009 == 0) {  // takes back the next payment, before it comes
       p.peruutus = true;
-      p.arkistotunnus = "K" + std::to_string((i + 1) % 250002);
+      p.arkistotunnus = tunnus('K', (i + 1) % 250002);
       p.paikka = 1 + (i + 1) % 3;
     }
     p.rivi = i + 2;
@@ -266,7 +274,7 @@ TEST(Luokittelu, FactsOfAMillionthFileAreSharedAmongThreadsAlike) {
   cMaksukirja kirja;
   kirja.asetukset.iban = "FI2112345600000785";
   for (int i = 0; i < 250002; i += 61)
-    kirja.maksut.push_back({i % 5003 + 1, 500, 20260101, cMaksunLaji::PANKKI, "K" + std::to_string(i), 1 + i % 3});
+    kirja.maksut.push_back({i % 5003 + 1, 500, 20260101, cMaksunLaji::PANKKI, tunnus('K', i), 1 + i % 3});
   // Of nobody: the reversal of payment 97 then takes back nothing.
   kirja.maksut.push_back({0, 500, 20260101, cMaksunLaji::PANKKI, "K97", 2});
   for (int i = 0; i < n; i += 89) maksut[static_cast<std::size_t>(i)].tili = "FI4947300010416310";
