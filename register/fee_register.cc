@@ -371,10 +371,11 @@ bool kirjataan(cMaksunLuokka l) {
 
 cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan) {
-  return lue_pankkimaksut(esilue_pankkitiedosto(tiedosto), jasenet, maksut, kerataan);
+  cEsiluettuPankkitiedosto luettu = esilue_pankkitiedosto(tiedosto);
+  return lue_pankkimaksut(luettu, jasenet, maksut, kerataan);
 }
 
-cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto tiedosto, const cJasenet& jasenet,
+cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan, std::vector<cMaksajaJasen> maksajat) {
   cPankkituonti tuonti;
   // The classifier keeps its own copy of the members' amounts, read on
@@ -428,6 +429,8 @@ cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto tiedosto, const cJasenet
         ota(l, p);
       }
     }
+    // Given back with the file, when its caller will.
+    tiedosto.esityo.luokat = std::move(luokat);
   } else {
     luokittelija.varaudu(ktl_maksuja_enintaan(tiedosto.nimi));
     tuonti.luenta = lue_pankkitiedosto(

@@ -181,9 +181,10 @@ cPankkituonti lue_pankkimaksut(const std::string& tiedosto, const cJasenet& jase
 // The same for a file read before (esilue_pankkitiedosto), which may have
 // been read while the register was being opened. maksajat: the members'
 // amounts as cMaksut::lataa gave them, the table unchanged since; read here
-// when not given (empty, or not one for each member). The file read is
-// taken: the room made for the classification is used.
-cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto tiedosto, const cJasenet& jasenet,
+// when not given (empty, or not one for each member). The room made in
+// tiedosto for the classification is taken; the rest is left to the
+// caller, to give back when it will.
+cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto& tiedosto, const cJasenet& jasenet,
                                const cMaksut& maksut, bool kerataan = true,
                                std::vector<cMaksajaJasen> maksajat = {});
 // Records what lue_pankkimaksut found: all or nothing. "" or the message.

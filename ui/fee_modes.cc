@@ -3,7 +3,9 @@
 // bank import and summary without asking anything.
 #include <unistd.h>
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,11 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   if (rivi.nimet().size() != 2)
     return kayttovirhe("--payments tarvitsee pankin tiedoston ja rekisterin nimen");
   const bool kokeilu = rivi.annettu("dry-run");
+  // The bank file's memory, a hundred MiB for a million payments, is given
+  // back on a thread of its own once its payments are classified, while
+  // the run goes on; declared before the register, so that the register's
+  // memory is given back meanwhile too.
+  std::optional<parallel::background> vapautus;
   cVorna rekisteri;
   cMaksut& maksut = rekisteri.maksut();
   cJasenet& jasenet = rekisteri.jasenet();
@@ -177,7 +184,10 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   }
   try {
     lukija.wait();
-    const cPankkituonti tuonti = lue_pankkimaksut(std::move(pankkitiedosto), jasenet, maksut, !kokeilu, std::move(maksajat));
+    const cPankkituonti tuonti = lue_pankkimaksut(pankkitiedosto, jasenet, maksut, !kokeilu, std::move(maksajat));
+    vapautus.emplace([luettu = std::make_shared<cEsiluettuPankkitiedosto>(std::move(pankkitiedosto))]() mutable {
+      luettu.reset();
+    });
     if (const int tila = kirjoita_rivit(esikatselun_rivit(tuonti))) return tila;
     if (!tuonti.kelpaa()) {
       ilmoita("Mitään ei kirjattu."_l1);
