@@ -419,8 +419,9 @@ cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto& tiedosto, const cJasene
     tuonti.muoto = cPankkimuoto::KTL;
     tuonti.luenta = tiedosto.tulos;
     std::vector<cLuokiteltuMaksu> luokat;
+    // The register is open by now: every CPU may take part.
     luokittelija.luokittele_kaikki(
-        ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); }, tiedosto.esityo, luokat);
+        ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); }, tiedosto.esityo, luokat, 64);
     cPankkimaksu p;
     for (std::size_t i = 0; i < luokat.size(); ++i) {
       const cLuokiteltuMaksu& l = luokat[i];
