@@ -73,11 +73,21 @@ def median(runs, i=0):
 
 
 def check(cmd, cwd, expect):
-    text = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          check=False).stdout.decode("latin-1")
-    if expect not in text:
-        sys.exit("fee_run.py: %s did not say %r:\n%s" % (" ".join(cmd), expect, text[-2000:]))
-    return text
+    """Runs cmd once and stops unless its output holds expect; the number of
+    its lines. The output is read a block at a time and not kept: a child
+    started from a large process counts that memory in its peak."""
+    p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    lines, seen, tail = 0, False, b""
+    want = expect.encode("latin-1")
+    for block in iter(lambda: p.stdout.read(1 << 20), b""):
+        lines += block.count(b"\n")
+        joined = tail + block  # a text across two blocks is seen too
+        seen = seen or want in joined
+        tail = joined[-4096:]
+    p.wait()
+    if not seen:
+        sys.exit("fee_run.py: %s did not say %r:\n%s" % (" ".join(cmd), expect, tail.decode("latin-1")))
+    return lines
 
 
 def main():
@@ -86,8 +96,8 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--members", type=int, default=1000000)
     ap.add_argument("--payments", type=int, default=1000000)
-    ap.add_argument("--rounds", type=int, default=15)
-    ap.add_argument("--camt-rounds", type=int, default=3)
+    ap.add_argument("--rounds", type=int, default=31)
+    ap.add_argument("--camt-rounds", type=int, default=5)
     a = ap.parse_args()
     build, work = os.path.abspath(a.build), os.path.abspath(a.work)
     vorna = os.path.join(build, "vorna")
@@ -109,7 +119,7 @@ def main():
     check([vorna, "--payments", "one.ktl", "reg.dat", "--dry-run"], work, "Kirjattaisiin 1 maksua")
     unpaid = check([vorna, "--unpaid", "reg.dat"], work, "Yhteens")
     listed = check([vorna, "--list", "reg.dat"], work, "")
-    if unpaid.count("\n") < 3 or listed.count("\n") < a.members:
+    if unpaid < 3 or listed < a.members:
         sys.exit("fee_run.py: the unpaid list or the listing is too short")
 
     awk = ["awk", "{s+=substr($0,78,10)} END {print s}", "pay.ktl"]
@@ -132,6 +142,7 @@ def main():
     m = {name: median(runs) for group in (ktl, lists, camt) for name, runs in group.items()}
     peak = {name: median(runs, 1) for group in (ktl, lists, camt) for name, runs in group.items()}
     open_peak = median(opened, 1)
+    fastest = {name: min(x[0] for x in runs) for name, runs in ktl.items()}
     q = statistics.quantiles(per_round, n=4) if len(per_round) > 1 else per_round * 3
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     load = os.getloadavg()[0]
@@ -139,14 +150,20 @@ def main():
           "(camt %d); load average %.1f at the end." % (now, platform.release(), os.cpu_count(), a.members,
                                                         a.payments, a.rounds, a.camt_rounds, load))
     print()
-    print("| command | median wall s | peak MiB |")
-    print("|---|---:|---:|")
+    # A child is started with the memory of this process until it runs its
+    # program, which its peak counts: a peer's peak below about 20 MiB reads
+    # as this one's, and is left out.
+    print("| command | median wall s | fastest s | peak MiB |")
+    print("|---|---:|---:|---:|")
     rows = [("`--payments pay.ktl REG --dry-run`", "ktl"), ("`--payments one.ktl REG --dry-run` (one payment)", "one"),
             ("`awk '{s+=substr($0,78,10)}' pay.ktl`", "awk"), ("`--unpaid REG`", "unpaid"), ("`--list REG`", "list"),
             ("`--payments pay.xml REG --dry-run` (camt.054)", "camt"), ("`xmllint --stream --noout pay.xml`", "xmllint")]
     for label, name in rows:
-        print("| %s | %.3f | %.1f |" % (label, m[name], peak[name]))
-    print("| the register opened and left | %.3f | %.1f |" % (median(opened), open_peak))
+        runs = next(group[name] for group in (ktl, lists, camt) if name in group)
+        shown = "%.1f" % peak[name] if label.startswith("`--") else "-"
+        print("| %s | %.3f | %.3f | %s |" % (label, m[name], min(x[0] for x in runs), shown))
+    print("| the register opened and left | %.3f | %.3f | %.1f |" % (median(opened), min(x[0] for x in opened),
+                                                                      open_peak))
     print()
     print("| figure | value | target | met |")
     print("|---|---:|---:|---|")
@@ -154,6 +171,7 @@ def main():
     figures = [
         ("KTL time beyond opening / awk, median of the rounds (quartiles %.2f-%.2f)" % (q[0], q[2]), ktl_ratio, 0.5),
         ("the same from the medians", (m["ktl"] - m["one"]) / m["awk"], 0.5),
+        ("the same from the fastest runs", (fastest["ktl"] - fastest["one"]) / fastest["awk"], 0.5),
         ("`--unpaid` / `--list`", m["unpaid"] / m["list"], 1.0),
         ("camt / xmllint", m["camt"] / m["xmllint"], 1.5),
         ("camt peak / the register opened alone", peak["camt"] / open_peak, 1.3),
