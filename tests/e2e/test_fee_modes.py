@@ -36,6 +36,17 @@ def folder_state(w):
     return state
 
 
+def run_leaving_folder(test, w, args):
+    """Runs the program and requires every file of the workdir to be as it
+    was (the register's lock file left by a run that took it aside)."""
+    before = folder_state(w)
+    r = w.run(args)
+    after = folder_state(w)
+    after.pop("j.dat.lock", None)
+    test.assertEqual(after, before)
+    return r
+
+
 def fee_register(w, members=MEMBERS, ledger=LEDGER):
     w.write_register("j.dat", "Kerho", 10, members)
     if ledger is not None:
@@ -86,12 +97,8 @@ class PaymentsMode(unittest.TestCase):
             with self.subTest(name), Workdir() as w:
                 fee_register(w, ledger=ledger)
                 w.write("pankki.csv", bank)
-                before = folder_state(w)
-                r = w.run(["--payments", "pankki.csv", "j"])
+                r = run_leaving_folder(self, w, ["--payments", "pankki.csv", "j"])
                 self.assertEqual(r.status, status, r)
-                after = folder_state(w)
-                after.pop("j.dat.lock", None)
-                self.assertEqual(after, before)
 
     def test_another_run_holding_the_register_is_refused(self):
         with Workdir() as w:
@@ -156,12 +163,8 @@ class KtlPayments(unittest.TestCase):
                 fee_register(w, ledger=ledger)
                 if bank is not None:
                     w.write("pankki.ktl", bank)
-                before = folder_state(w)
-                r = w.run(["--payments", "pankki.ktl"] + args)
+                r = run_leaving_folder(self, w, ["--payments", "pankki.ktl"] + args)
                 self.assertEqual((r.status, r.text), (status, output))
-                after = folder_state(w)
-                after.pop("j.dat.lock", None)
-                self.assertEqual(after, before)
 
     def test_a_good_file_is_recorded_once(self):
         with Workdir() as w:

@@ -27,21 +27,32 @@ cPankkimaksu maksu(const std::string& viite, std::int64_t senttia, const std::st
   return p;
 }
 
-TEST(Luokittelu, EachPaymentGetsItsClass) {
-  // Members 1 (fee 30, nothing paid), 2 (fee 30, 10 paid), 301 (fee 40).
-  const std::vector<cMaksajaJasen> jasenet = {{1, 3000, 0}, {2, 3000, 1000}, {301, 4000, 0}};
+// p changed by f.
+template <class F>
+cPankkimaksu muutettu(cPankkimaksu p, F f) {
+  f(p);
+  return p;
+}
+
+// Members 1 (fee 30, nothing paid), 2 (fee 30, 10 paid), 301 (fee 40).
+const std::vector<cMaksajaJasen> kKolmeJasenta = {{1, 3000, 0}, {2, 3000, 1000}, {301, 4000, 0}};
+
+// The club's account, and one payment of member 2 recorded before.
+cMaksukirja kirja_vanhalla_maksulla() {
   cMaksukirja kirja;
   kirja.asetukset.iban = "FI2112345600000785";
   kirja.maksut = {{2, 1000, 20260101, cMaksunLaji::PANKKI, "VANHA", 1}};
+  return kirja;
+}
+
+TEST(Luokittelu, EachPaymentGetsItsClass) {
+  const std::vector<cMaksajaJasen>& jasenet = kKolmeJasenta;
+  const cMaksukirja kirja = kirja_vanhalla_maksulla();
 
   struct Tapaus {
     cPankkimaksu p;
     L luokka;
     std::int64_t jasen;
-  };
-  auto muutettu = [](cPankkimaksu p, auto f) {
-    f(p);
-    return p;
   };
   const Tapaus tapaukset[] = {
       {maksu("10016", 3000, "A1"), L::TAYSI, 1},
@@ -191,14 +202,8 @@ cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std:
 }
 
 TEST(Luokittelu, FactsFoundBeforeGiveTheSameClasses) {
-  const std::vector<cMaksajaJasen> jasenet = {{1, 3000, 0}, {2, 3000, 1000}, {301, 4000, 0}};
-  cMaksukirja kirja;
-  kirja.asetukset.iban = "FI2112345600000785";
-  kirja.maksut = {{2, 1000, 20260101, cMaksunLaji::PANKKI, "VANHA", 1}};
-  auto muutettu = [](cPankkimaksu p, auto f) {
-    f(p);
-    return p;
-  };
+  const std::vector<cMaksajaJasen>& jasenet = kKolmeJasenta;
+  const cMaksukirja kirja = kirja_vanhalla_maksulla();
   const auto peruutus = [](auto& p) { p.peruutus = true; };
   std::vector<cPankkimaksu> maksut = {
       // A reversal before the payment it takes back takes back nothing.
