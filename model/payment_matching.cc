@@ -83,6 +83,14 @@ cMaksunLuokka omat_tiedot(const cMaksunNakyma& m, bool muu_tili, bool kirjattu, 
   return cMaksunLuokka::TAYSI;
 }
 
+// What a payment to member j, j's paid amount now counting it, is: in
+// full, partly or over the fee.
+cMaksunLuokka maksun_jalkeen(const cMaksajaJasen& j) {
+  return j.maksettu == j.maksu  ? cMaksunLuokka::TAYSI
+         : j.maksettu < j.maksu ? cMaksunLuokka::OSA
+                                : cMaksunLuokka::YLI;
+}
+
 }  // namespace
 
 // Keys of bank payments and the member each was recorded for (0 for a
@@ -363,9 +371,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
     cMaksajaJasen* const j = &jasenet_[static_cast<std::size_t>(paikka)];
     l.jasen = viitteen_jasen;
     j->maksettu += m.senttia;
-    l.luokka = j->maksettu == j->maksu  ? cMaksunLuokka::TAYSI
-               : j->maksettu < j->maksu ? cMaksunLuokka::OSA
-                                        : cMaksunLuokka::YLI;
+    l.luokka = maksun_jalkeen(*j);
     e_.kirjattava_summa += m.senttia;
     // A duplicate keeps the first one's member.
     if (muistetaan_jasenet_) {
@@ -508,9 +514,7 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
         continue;
       }
       j.maksettu += maksu(i).senttia;
-      l.luokka = j.maksettu == j.maksu  ? cMaksunLuokka::TAYSI
-                 : j.maksettu < j.maksu ? cMaksunLuokka::OSA
-                                        : cMaksunLuokka::YLI;
+      l.luokka = maksun_jalkeen(j);
       ++lkm[l.luokka == cMaksunLuokka::TAYSI ? 0 : l.luokka == cMaksunLuokka::OSA ? 1 : 2];
     }
   });
