@@ -1,21 +1,49 @@
 // Any bytes as a KTL file: reading must not crash, every payment handed out
 // must be counted, and a file read whole must have given what its totals say.
+// The same bytes checked in parts must give the same outcome and payments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "register/ktl_reader.h"
 
+namespace {
+
+bool sama(const cPankkimaksu& a, const cPankkimaksu& b) {
+  return a.rivi == b.rivi && a.senttia == b.senttia && a.peruutus == b.peruutus && a.viite == b.viite &&
+         a.arkistotunnus == b.arkistotunnus && a.maksaja == b.maksaja && a.tili == b.tili &&
+         a.kirjauspaiva == b.kirjauspaiva && a.arvopaiva == b.arvopaiva;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view teksti(reinterpret_cast<const char*>(data), size);
-  long n = 0;
+  std::vector<cPankkimaksu> maksut;
   const cLuentatulos t = lue_ktl(teksti, [&](const cPankkimaksu& m) {
-    ++n;
     if (m.senttia < 0 || m.senttia > 9'999'999'999 || m.paikka != 1 || m.viite.size() > 20 ||
         m.arkistotunnus.size() > 16 || m.tili.size() != 14 || m.rivi < 1)
       std::abort();
+    maksut.push_back(m);
   });
-  if (n != t.maksuja || t.ok == !t.virhe.empty()) std::abort();
+  if (static_cast<long>(maksut.size()) != t.maksuja || t.ok == !t.virhe.empty()) std::abort();
+  // A line of a MiB is a fault of the reading in parts only.
+  if (size >= (1 << 20)) return 0;
+  for (int osia : {1, 3}) {
+    const cKtlTiedosto k(teksti, osia);
+    if (k.tulos().ok != t.ok || k.tulos().virhe != t.virhe || k.tulos().maksuja != t.maksuja ||
+        k.maksuja() != maksut.size())
+      std::abort();
+    cPankkimaksu m;
+    for (std::size_t i = 0; i < k.maksuja(); ++i) {
+      k.maksu(i, m);
+      const cMaksunNakyma v = k.nakyma(i);
+      if (!sama(m, maksut[i]) || v.viite != m.viite || v.arkistotunnus != m.arkistotunnus || v.tili != m.tili ||
+          v.senttia != m.senttia || v.rivi != m.rivi)
+        std::abort();
+    }
+  }
   return 0;
 }

@@ -112,7 +112,8 @@ enum class cVika : std::uint8_t {
 };
 
 struct cTietue {
-  char laji = 0;  // the record type (its first character); 0 for a blank line
+  char laji = 0;       // the record type (its first character)
+  bool tyhja = false;  // a blank line (a line beginning with a NUL byte is none)
   cVika vika = cVika::EI;
   std::uint8_t ala_alku = 0, ala_pituus = 0;  // the field of a NUMERO fault
   std::uint32_t pituus = 0;                   // the line's length (for PITUUS)
@@ -140,7 +141,10 @@ cTietue numerovika(cTietue t, const cAla* a) {
 // other line.
 cTietue tarkista(std::string_view r) {
   cTietue t;
-  if (r.empty() || r == "\r") return t;
+  if (r.empty() || r == "\r") {
+    t.tyhja = true;
+    return t;
+  }
   t.laji = r[0];
   t.pituus = static_cast<std::uint32_t>(std::min<std::size_t>(r.size(), UINT32_MAX));
   if (r.size() != kTietueenPituus) {
@@ -188,15 +192,7 @@ cTietue tarkista(std::string_view r) {
 // without CR before it; only the last part of a file may end without one):
 // its text without the line end; alku moves past it.
 std::string_view seuraava_rivi(std::string_view osa, std::size_t& alku) {
-  // A record of its right length needs no search for its line end.
-  std::size_t loppu;
-  if (osa.size() > alku + kTietueenPituus && osa[alku + kTietueenPituus] == '\n')
-    loppu = alku + kTietueenPituus;
-  else if (osa.size() > alku + kTietueenPituus + 1 && osa[alku + kTietueenPituus] == '\r' &&
-           osa[alku + kTietueenPituus + 1] == '\n')
-    loppu = alku + kTietueenPituus + 1;
-  else
-    loppu = osa.find('\n', alku);
+  std::size_t loppu = osa.find('\n', alku);
   const std::size_t seuraava = loppu == std::string_view::npos ? osa.size() : loppu + 1;
   if (loppu == std::string_view::npos) loppu = osa.size();
   std::string_view r = osa.substr(alku, loppu - alku);
@@ -246,7 +242,7 @@ class cKtlJarjestys {
     rivi_ = rivi;
     if (t.vika == cVika::PITKA) return virhe("rivi on yli 1 MiB pitkä"_l1), false;
     // Blank lines may end the file, and nothing else may follow them.
-    if (t.laji == 0) {
+    if (t.tyhja) {
       if (!tyhja_rivi_) tyhja_rivi_ = rivi;
       return true;
     }

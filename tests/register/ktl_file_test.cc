@@ -14,6 +14,7 @@
 
 #include "register/ktl_reader.h"
 #include "tests/common/temp_folder.h"
+#include "util/latin1.h"
 
 namespace {
 
@@ -149,8 +150,9 @@ TEST(KtlWhole, EachFaultOnEachLineIsTheSameFirstFault) {
   };
   const auto oikaisu = [](std::string r) { return r[87] = '2', r; };
   const auto laji = [](std::string r) { return r[0] = '4', r; };
+  const auto nul = [](std::string r) { return r[0] = '\0', r; };
   const auto summa9 = [](std::string r) { return r[10] = r[10] == '9' ? '8' : '9', r; };
-  std::vector<std::string (*)(std::string)> viat = {lyhyt, kirjain, paiva, oikaisu, laji, summa9};
+  std::vector<std::string (*)(std::string)> viat = {lyhyt, kirjain, paiva, oikaisu, laji, nul, summa9};
   for (std::size_t v = 0; v < viat.size(); ++v) {
     for (std::size_t k = 0; k < rivit.size(); ++k) {
       SCOPED_TRACE("fault " + std::to_string(v) + " on line " + std::to_string(k + 1));
@@ -171,6 +173,20 @@ TEST(KtlWhole, EachFaultOnEachLineIsTheSameFirstFault) {
   vertaa(liitetty(kesken), kansio);
   vertaa("\n\n", kansio);
   vertaa("", kansio);
+  // A short line and the next together as long as a record are two lines.
+  for (const char* loppu : {"\n", "\r\n"}) {
+    std::vector<std::string> r = rivit;
+    r[1] = r[1].substr(0, 20);
+    r[2] = r[2].substr(0, 69 - std::string_view(loppu).size() + 1);
+    vertaa(liitetty(r, loppu), kansio);
+    EXPECT_NE(lue_virtana(kansio, liitetty(r, loppu)).tulos.virhe.find("Rivi 2: tietue on 20 merkki"_l1),
+              std::string::npos);
+  }
+  // A line beginning with a NUL byte is no blank line, not even at the end.
+  for (const std::string& roska : {std::string(1, '\0'), std::string(90, '\0')}) {
+    vertaa(liitetty(rivit) + roska + "\n", kansio);
+    EXPECT_FALSE(lue_virtana(kansio, liitetty(rivit) + roska + "\n").tulos.ok);
+  }
 }
 
 TEST(KtlWhole, ALineOfAMebibyteIsTheReadersOwnFault) {
