@@ -49,7 +49,5 @@ struct cEsiluettuPankkitiedosto {
   cMaksujenEsityo esityo;
 };
 // rinnalla: read while the register is being opened on threads of its
-// own: on two threads, and the memory had as it is used, so that the
-// loading's threads growing theirs need not wait for it (see
-// cTiedostonSisalto).
+// own: on two threads.
 cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, bool rinnalla = false);

@@ -1,19 +1,19 @@
 // The KTL reader: record layouts as tables of fields.
 #include "register/ktl_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "storage/file_contents.h"
 #include "util/encoding.h"
 #include "util/latin1.h"
 #include "util/parallel.h"
@@ -422,118 +422,264 @@ cLuentatulos lue_ktl_tiedostosta(int fd, const cMaksunVastaanotin& vastaanotin) 
   }
 }
 
-cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia) : kopio_(teksti), teksti_(kopio_) {
-  tarkista_rivit(osia, 8);
-}
+namespace {
 
-cKtlTiedosto::cKtlTiedosto(std::unique_ptr<cTiedostonSisalto> sisalto, int saikeita)
-    : sisalto_(std::move(sisalto)), teksti_(sisalto_->teksti()) {
-  tarkista_rivit(0, saikeita);
-}
+// The columns of a payment record kept with the payment: from the booking
+// date to the end of the name.
+constexpr std::size_t kKenttienAlku = kKirjauspaiva.alku;
+constexpr std::size_t kKenttienLoppu = kNimi.alku + kNimi.pituus;
 
-std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita, bool kerralla) {
-  auto sisalto = std::make_unique<cTiedostonSisalto>(nimi, kerralla);
-  // A file that grew past what a bank file may be is for the reading a
-  // block at a time, as is one that cannot be read whole.
-  if (!sisalto->ok() || sisalto->teksti().size() > SUURIN_KTL) return nullptr;
-  return std::unique_ptr<cKtlTiedosto>(new cKtlTiedosto(std::move(sisalto), saikeita));
-}
+// What a part's reading asks of a file at a time, and its buffer: room
+// for a line as long as a record may be, and a read more.
+constexpr std::size_t kLuku = 1 << 18;
+constexpr std::size_t kIkkuna = kLohko + kLuku;
 
-void cKtlTiedosto::tarkista_rivit(int osia, int saikeita) {
-  const std::string_view kaikki = teksti_;
-  const std::size_t koko_ = teksti_.size();
-  // The parts begin at line starts: each part's lines are checked on a
-  // thread of its own, then their order on this one, part after part.
-  const int n = osia > 0 ? osia : parallel::run_count(koko_, std::size_t{1} << 20, saikeita);
-  std::vector<std::size_t> rajat(static_cast<std::size_t>(n) + 1, koko_);
-  rajat[0] = 0;
-  for (int i = 1; i < n; ++i) {
-    std::size_t r = std::max(koko_ * static_cast<std::size_t>(i) / static_cast<std::size_t>(n), rajat[i - 1]);
-    if (r > 0 && r < koko_) {
-      const std::size_t lf = kaikki.find('\n', r - 1);
-      r = lf == std::string_view::npos ? koko_ : lf + 1;
-    }
-    rajat[static_cast<std::size_t>(i)] = r;
-  }
-  struct cOsa {
-    std::vector<cTietue> tietueet;
-    std::vector<std::uint64_t> alut;  // where each line starts
-    std::vector<std::uint32_t> pituudet;
-  };
-  std::vector<cOsa> osat(static_cast<std::size_t>(n));
-  parallel::for_runs(static_cast<std::size_t>(n), n, [&](int, std::size_t ensimmainen, std::size_t viimeinen) {
-    for (std::size_t o = ensimmainen; o < viimeinen; ++o) {
-      cOsa& osa = osat[o];
-      const std::size_t loppu = rajat[o + 1];
-      const std::size_t arvio = (loppu - rajat[o]) / (kTietueenPituus + 1) + 1;
-      osa.tietueet.reserve(arvio);
-      osa.alut.reserve(arvio);
-      osa.pituudet.reserve(arvio);
-      std::size_t alku = rajat[o];
-      const std::string_view teksti = kaikki.substr(0, loppu);
-      while (alku < loppu) {
-        const std::size_t tasta = alku;
-        const std::string_view r = seuraava_rivi(teksti, alku);
-        cTietue t;
-        // A line as long as a file's reading block or longer: the reading
-        // of a file a block at a time says so.
-        const std::size_t ilman_loppua = alku - tasta - (teksti[alku - 1] == '\n' ? 1 : 0);
-        if (ilman_loppua >= kLohko) {
-          t.vika = cVika::PITKA;
-          t.laji = 'x';
-        } else {
-          t = tarkista(r);
-        }
-        osa.tietueet.push_back(t);
-        osa.alut.push_back(tasta);
-        osa.pituudet.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(r.size(), UINT32_MAX)));
+// The bytes of a text, or of a file read through a buffer of its own, for
+// reading lines from places that only grow.
+class cIkkuna {
+ public:
+  explicit cIkkuna(std::string_view teksti) : teksti_(teksti), koko_(teksti.size()) {}
+  cIkkuna(int fd, std::size_t koko) : fd_(fd), koko_(koko), puskuri_(new char[kIkkuna]) {}
+
+  std::size_t koko() const { return koko_; }
+  // The bytes from place s (before koko()) on: at least n of them (n at
+  // most kLohko), or all to the end. The view lasts until the next call;
+  // it is empty when a read of the file fails or finds the file shorter.
+  std::string_view alkaen(std::size_t s, std::size_t n) {
+    if (!puskuri_) return teksti_.substr(s);
+    const std::size_t tarve = s + std::min(n, koko_ - s);
+    if (s < alku_ || tarve > loppu_) {
+      // What the buffer holds from s on is kept; the rest is read after it.
+      if (s >= alku_ && s < loppu_)
+        std::memmove(puskuri_.get(), puskuri_.get() + (s - alku_), loppu_ - s);
+      else
+        loppu_ = s;
+      alku_ = s;
+      while (loppu_ < tarve) {
+        const std::size_t n_luku = std::min({kIkkuna - (loppu_ - alku_), kLuku, koko_ - loppu_});
+        const ssize_t k =
+            ::pread(fd_, puskuri_.get() + (loppu_ - alku_), n_luku, static_cast<off_t>(loppu_));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return {};
+        loppu_ += static_cast<std::size_t>(k);
       }
     }
+    return std::string_view(puskuri_.get() + (s - alku_), loppu_ - s);
+  }
+
+ private:
+  std::string_view teksti_;
+  int fd_ = -1;
+  std::size_t koko_;
+  std::unique_ptr<char[]> puskuri_;  // the file's bytes [alku_, loppu_)
+  std::size_t alku_ = 0, loppu_ = 0;
+};
+
+}  // namespace
+
+class cKtlTiedosto::cOsa {
+ public:
+  // The part's payments, their lines numbered in the part.
+  std::vector<cMaksu> maksut;
+  // The part's other lines: their number in the part, what they are found
+  // to be, and a record 9's text (its totals are checked in order).
+  struct cMuu {
+    std::uint32_t rivi;
+    cTietue tietue;
+    std::string teksti;
+  };
+  std::vector<cMuu> muut;
+  std::vector<std::string> tilit;  // one for each run of payments to one account
+  std::uint32_t riveja = 0;
+  bool lukuvirhe = false;
+
+  // Reads the lines of ikkuna that begin in [alku, loppu), up to the first
+  // that is at fault by itself: the lines after it never count, as the
+  // faults are taken in order.
+  void lue(cIkkuna& ikkuna, std::size_t alku, std::size_t loppu) {
+    const std::size_t koko = ikkuna.koko();
+    loppu = std::min(loppu, koko);
+    std::size_t s = alku;
+    if (s > 0) {
+      // The first line that begins in the part begins after a line end
+      // from alku - 1 on.
+      std::size_t p = s - 1;
+      s = loppu;
+      while (p + 1 < loppu) {
+        const std::string_view w = ikkuna.alkaen(p, kLohko);
+        if (w.empty()) return void(lukuvirhe = true);
+        const std::size_t n = std::min(w.size(), loppu - 1 - p);
+        if (const void* lf = std::memchr(w.data(), '\n', n)) {
+          s = p + static_cast<std::size_t>(static_cast<const char*>(lf) - w.data()) + 1;
+          break;
+        }
+        p += n;
+      }
+    }
+    maksut.reserve((loppu - std::min(s, loppu)) / (kTietueenPituus + 1) + 1);
+    while (s < loppu) {
+      std::string_view w = ikkuna.alkaen(s, kTietueenPituus + 2);
+      // A line whose end is not in sight: as much of it as a line may be.
+      if (!w.empty() && w.size() < kLohko && s + w.size() < koko && !std::memchr(w.data(), '\n', w.size()))
+        w = ikkuna.alkaen(s, kLohko);
+      if (w.empty()) return void(lukuvirhe = true);
+      std::size_t seuraava = 0;
+      const std::string_view r = seuraava_rivi(w, seuraava);
+      cTietue t;
+      // A line as long as a file's reading block or longer: the reading
+      // of a file a block at a time says so.
+      if (seuraava - (w[seuraava - 1] == '\n' ? 1 : 0) >= kLohko) {
+        t.vika = cVika::PITKA;
+        t.laji = 'x';
+      } else {
+        t = tarkista(r);
+      }
+      s += seuraava;
+      if ((t.laji == '3' || t.laji == '5') && t.vika == cVika::EI) {
+        cMaksu m;
+        std::memcpy(m.kentat, r.data() + kKenttienAlku, sizeof m.kentat);
+        m.senttia = t.senttia;
+        m.rivi = riveja;
+        const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
+        if (tilit.empty() || tilit.back() != tili) tilit.emplace_back(tili);
+        m.tili = static_cast<std::uint32_t>(tilit.size() - 1);
+        m.viitteen_pituus = t.viitteen_pituus;
+        m.arkiston_pituus = t.arkiston_pituus;
+        m.peruutus = t.peruutus;
+        maksut.push_back(m);
+      } else {
+        muut.push_back(
+            {riveja, t, t.laji == '9' && t.vika == cVika::EI ? std::string(r) : std::string()});
+      }
+      ++riveja;
+      if (t.vika != cVika::EI) return;
+    }
+  }
+};
+
+cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia) {
+  tarkista_rivit(&teksti, -1, teksti.size(), osia, 8);
+}
+
+std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita, int osia) {
+  // Non-blocking, so that a FIFO cannot hold the open up.
+  const int fd = ::open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const struct cSulkija {
+    int fd;
+    ~cSulkija() { ::close(fd); }
+  } sulkija{fd};
+  struct stat ennen;
+  if (::fstat(fd, &ennen) != 0 || !S_ISREG(ennen.st_mode) ||
+      static_cast<std::uint64_t>(ennen.st_size) > SUURIN_KTL)
+    return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::unique_ptr<cKtlTiedosto> k(new cKtlTiedosto());
+  if (!k->tarkista_rivit(nullptr, fd, static_cast<std::size_t>(ennen.st_size), osia, saikeita))
+    return nullptr;
+  // The parts were read at different times: a file written meanwhile is for
+  // the reading a block at a time.
+  struct stat jalkeen;
+  if (::fstat(fd, &jalkeen) != 0 || jalkeen.st_size != ennen.st_size ||
+      jalkeen.st_mtim.tv_sec != ennen.st_mtim.tv_sec ||
+      jalkeen.st_mtim.tv_nsec != ennen.st_mtim.tv_nsec)
+    return nullptr;
+  return k;
+}
+
+bool cKtlTiedosto::tarkista_rivit(const std::string_view* teksti, int fd, std::size_t koko,
+                                  int osia, int saikeita) {
+  static_assert(sizeof(cMaksu::kentat) == kKenttienLoppu - kKenttienAlku);
+  // Each part's lines are read and checked on a thread of its own, then
+  // their order on this one, part after part.
+  const int n = osia > 0 ? osia : parallel::run_count(koko, std::size_t{1} << 20, saikeita);
+  const std::size_t osia_n = static_cast<std::size_t>(n);
+  std::vector<cOsa> osat(osia_n);
+  parallel::for_runs(osia_n, n, [&](int, std::size_t ensimmainen, std::size_t viimeinen) {
+    cIkkuna ikkuna = teksti ? cIkkuna(*teksti) : cIkkuna(fd, koko);
+    for (std::size_t o = ensimmainen; o < viimeinen; ++o)
+      osat[o].lue(ikkuna, koko * o / osia_n, koko * (o + 1) / osia_n);
   });
+  for (const cOsa& osa : osat)
+    if (osa.lukuvirhe) return false;
   cKtlJarjestys jarjestys;
   long rivi = 0;
-  maksut_.reserve(koko_ / (kTietueenPituus + 1) + 1);
+  bool vika = false;
+  cTietue maksu;
+  maksu.laji = '3';
   for (cOsa& osa : osat) {
-    for (std::size_t i = 0; i < osa.tietueet.size(); ++i) {
-      const cTietue& t = osa.tietueet[i];
-      const std::string_view r = kaikki.substr(osa.alut[i], osa.pituudet[i]);
-      if (!jarjestys.rivi(++rivi, r, t)) {
-        tulos_ = jarjestys.tulos();
-        return;
-      }
-      if (t.laji == '3' || t.laji == '5') {
+    if (vika) break;
+    std::size_t otettu = 0;      // the part's payments taken
+    std::uint32_t seuraava = 0;  // the part's next line
+    std::uint32_t tili = UINT32_MAX;
+    // The payments before the part's line raja, in order.
+    const auto maksut_asti = [&](std::uint32_t raja) {
+      for (; seuraava < raja; ++seuraava) {
+        cMaksu& m = osa.maksut[otettu];
+        maksu.peruutus = m.peruutus;
+        maksu.senttia = m.senttia;
+        if (!jarjestys.rivi(++rivi, {}, maksu)) return false;
+        m.rivi = static_cast<std::uint32_t>(rivi);
         // The account is the batch's: kept once for each run of payments to one.
-        const std::string_view tili = r.substr(kTili.alku, kTili.pituus);
-        if (tilit_.empty() || tilit_.back() != tili) tilit_.emplace_back(tili);
-        maksut_.push_back({static_cast<std::uint32_t>(osa.alut[i]), static_cast<std::uint32_t>(rivi),
-                           static_cast<std::uint32_t>(tilit_.size() - 1), t.viitteen_pituus,
-                           t.arkiston_pituus, t.peruutus, t.senttia});
+        if (m.tili != tili) {
+          tili = m.tili;
+          if (tilit_.empty() || tilit_.back() != osa.tilit[tili]) tilit_.push_back(osa.tilit[tili]);
+        }
+        m.tili = static_cast<std::uint32_t>(tilit_.size() - 1);
+        ++otettu;
       }
+      return true;
+    };
+    for (const cOsa::cMuu& muu : osa.muut) {
+      if (!maksut_asti(muu.rivi) || !jarjestys.rivi(++rivi, muu.teksti, muu.tietue)) {
+        vika = true;
+        break;
+      }
+      ++seuraava;
     }
+    if (!vika && !maksut_asti(osa.riveja)) vika = true;
+    osa.maksut.resize(otettu);
+    osien_alut_.push_back(osien_alut_.back() + otettu);
+    osat_.push_back(std::move(osa.maksut));
     osa = cOsa();
   }
-  tulos_ = jarjestys.loppu();
+  tulos_ = vika ? jarjestys.tulos() : jarjestys.loppu();
+  return true;
+}
+
+const cKtlTiedosto::cMaksu& cKtlTiedosto::anna(std::size_t i) const {
+  // The part whose payments go past i.
+  const std::size_t o = static_cast<std::size_t>(
+      std::upper_bound(osien_alut_.begin() + 1, osien_alut_.end(), i) - (osien_alut_.begin() + 1));
+  return osat_[o][i - osien_alut_[o]];
 }
 
 cMaksunNakyma cKtlTiedosto::nakyma(std::size_t i) const {
-  const cMaksu& k = maksut_[i];
-  // Made without reading the record: the classification of a million
-  // payments reads only what it uses.
-  const char* r = teksti_.data() + k.alku;
+  const cMaksu& k = anna(i);
   cMaksunNakyma m;
   m.senttia = k.senttia;
   m.peruutus = k.peruutus;
-  m.viite = std::string_view(r + kViite.alku, k.viitteen_pituus);
-  m.arkistotunnus = std::string_view(r + kArkisto.alku, k.arkiston_pituus);
+  m.viite = std::string_view(k.kentat + (kViite.alku - kKenttienAlku), k.viitteen_pituus);
+  m.arkistotunnus = std::string_view(k.kentat + (kArkisto.alku - kKenttienAlku), k.arkiston_pituus);
   m.tili = tilit_[k.tili];
   m.rivi = k.rivi;
   return m;
 }
 
 void cKtlTiedosto::maksu(std::size_t i, cPankkimaksu& m) const {
-  const cMaksu& k = maksut_[i];
+  const cMaksu& k = anna(i);
+  // The record again, as far as a payment is made of it.
+  char r[kTietueenPituus];
+  std::memset(r, ' ', sizeof r);
+  r[0] = '3';
+  std::memcpy(r + kTili.alku, tilit_[k.tili].data(), kTili.pituus);
+  std::memcpy(r + kKenttienAlku, k.kentat, sizeof k.kentat);
+  std::int64_t senttia = k.senttia;
+  for (std::size_t j = kSumma.pituus; j-- > 0; senttia /= 10)
+    r[kSumma.alku + j] = static_cast<char>('0' + senttia % 10);
+  r[kOikaisu.alku] = k.peruutus ? '1' : '0';
   std::string nimi;
-  tee_maksu(teksti_.substr(k.alku, kTietueenPituus), k.rivi, m, nimi);
+  tee_maksu(std::string_view(r, sizeof r), k.rivi, m, nimi);
 }
 
 cKtlTiedosto::~cKtlTiedosto() = default;

@@ -23,7 +23,7 @@ std::size_t sivuiksi(std::size_t n) {
 
 }  // namespace
 
-cTiedostonSisalto::cTiedostonSisalto(const std::string& nimi, bool kerralla) {
+cTiedostonSisalto::cTiedostonSisalto(const std::string& nimi) {
   // Non-blocking, so that a FIFO cannot hold the open up.
   const int fd = ::open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -38,18 +38,18 @@ cTiedostonSisalto::cTiedostonSisalto(const std::string& nimi, bool kerralla) {
     virhe_ = S_ISDIR(st.st_mode) ? EISDIR : EI_TAVALLINEN_TIEDOSTO;
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    lue(fd, static_cast<std::size_t>(st.st_size), kerralla);
+    lue(fd, static_cast<std::size_t>(st.st_size));
   }
   ::close(fd);
   if (virhe_ != 0) vapauta();
 }
 
-void cTiedostonSisalto::lue(int fd, std::size_t koko, bool kerralla) {
+void cTiedostonSisalto::lue(int fd, std::size_t koko) {
   // One page more than the size, so that a file that grew meanwhile is
   // noticed without a read into a full buffer.
   varattu_ = sivuiksi(koko + 1);
   void* p = ::mmap(nullptr, varattu_, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | (kerralla ? MAP_POPULATE : 0), -1, 0);
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) {
     varattu_ = 0;
     virhe_ = ENOMEM;

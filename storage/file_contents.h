@@ -11,12 +11,7 @@ class cTiedostonSisalto {
   // file (a folder, a device, a FIFO), or memory for its content cannot be
   // had; virhe() then tells why (an errno value, or EI_TAVALLINEN_TIEDOSTO
   // of storage/file_errors.h).
-  //
-  // kerralla: the memory for the bytes is had in one go before they are
-  // read, which is the faster alone; but the process's memory map stays
-  // locked meanwhile, and other threads growing their memory wait for it.
-  // Without it each page is had as the read reaches it.
-  explicit cTiedostonSisalto(const std::string& nimi, bool kerralla = true);
+  explicit cTiedostonSisalto(const std::string& nimi);
   ~cTiedostonSisalto();
   cTiedostonSisalto(const cTiedostonSisalto&) = delete;
   cTiedostonSisalto& operator=(const cTiedostonSisalto&) = delete;
@@ -34,7 +29,7 @@ class cTiedostonSisalto {
 
  private:
   // Reads the open file fd, koko bytes long when it was opened, to its end.
-  void lue(int fd, std::size_t koko, bool kerralla);
+  void lue(int fd, std::size_t koko);
 
   int virhe_ = 0;
   void* muisti_ = nullptr;  // pages of the program's own holding the content

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,37 +87,48 @@ Luettu lue_virtana(TempFolder& kansio, const std::string& teksti) {
   return l;
 }
 
+// What k read against what the reading a block at a time gave.
+void vertaa_luettuun(const cKtlTiedosto& k, const Luettu& odotettu) {
+  EXPECT_EQ(k.tulos().ok, odotettu.tulos.ok);
+  EXPECT_EQ(k.tulos().virhe, odotettu.tulos.virhe);
+  EXPECT_EQ(k.tulos().maksuja, odotettu.tulos.maksuja);
+  ASSERT_EQ(k.maksuja(), odotettu.maksut.size());
+  cPankkimaksu m;
+  for (std::size_t i = 0; i < k.maksuja(); ++i) {
+    const cPankkimaksu& o = odotettu.maksut[i];
+    k.maksu(i, m);
+    EXPECT_EQ(m.rivi, o.rivi);
+    EXPECT_EQ(m.senttia, o.senttia);
+    EXPECT_EQ(m.peruutus, o.peruutus);
+    EXPECT_EQ(m.viite, o.viite);
+    EXPECT_EQ(m.arkistotunnus, o.arkistotunnus);
+    EXPECT_EQ(m.maksaja, o.maksaja);
+    EXPECT_EQ(m.tili, o.tili);
+    EXPECT_EQ(m.kirjauspaiva, o.kirjauspaiva);
+    EXPECT_EQ(m.arvopaiva, o.arvopaiva);
+    // The classification's view of it, made without the record.
+    const cMaksunNakyma v = k.nakyma(i);
+    EXPECT_EQ(v.viite, o.viite);
+    EXPECT_EQ(v.arkistotunnus, o.arkistotunnus);
+    EXPECT_EQ(v.tili, o.tili);
+    EXPECT_EQ(v.senttia, o.senttia);
+    EXPECT_EQ(v.peruutus, o.peruutus);
+    EXPECT_EQ(v.rivi, o.rivi);
+  }
+}
+
+// The text checked whole and read from its file in parts, each way in
+// several numbers of parts, so that the parts' borders fall on and
+// around every line.
 void vertaa(const std::string& teksti, TempFolder& kansio) {
   const Luettu odotettu = lue_virtana(kansio, teksti);
   for (int osia : {1, 2, 3, 5, 8, 40}) {
     SCOPED_TRACE("osia " + std::to_string(osia));
-    const cKtlTiedosto k(teksti, osia);
-    EXPECT_EQ(k.tulos().ok, odotettu.tulos.ok);
-    EXPECT_EQ(k.tulos().virhe, odotettu.tulos.virhe);
-    EXPECT_EQ(k.tulos().maksuja, odotettu.tulos.maksuja);
-    ASSERT_EQ(k.maksuja(), odotettu.maksut.size());
-    cPankkimaksu m;
-    for (std::size_t i = 0; i < k.maksuja(); ++i) {
-      const cPankkimaksu& o = odotettu.maksut[i];
-      k.maksu(i, m);
-      EXPECT_EQ(m.rivi, o.rivi);
-      EXPECT_EQ(m.senttia, o.senttia);
-      EXPECT_EQ(m.peruutus, o.peruutus);
-      EXPECT_EQ(m.viite, o.viite);
-      EXPECT_EQ(m.arkistotunnus, o.arkistotunnus);
-      EXPECT_EQ(m.maksaja, o.maksaja);
-      EXPECT_EQ(m.tili, o.tili);
-      EXPECT_EQ(m.kirjauspaiva, o.kirjauspaiva);
-      EXPECT_EQ(m.arvopaiva, o.arvopaiva);
-      // The classification's view of it, made without the record.
-      const cMaksunNakyma v = k.nakyma(i);
-      EXPECT_EQ(v.viite, o.viite);
-      EXPECT_EQ(v.arkistotunnus, o.arkistotunnus);
-      EXPECT_EQ(v.tili, o.tili);
-      EXPECT_EQ(v.senttia, o.senttia);
-      EXPECT_EQ(v.peruutus, o.peruutus);
-      EXPECT_EQ(v.rivi, o.rivi);
-    }
+    vertaa_luettuun(cKtlTiedosto(teksti, osia), odotettu);
+    const std::unique_ptr<cKtlTiedosto> tiedostosta =
+        cKtlTiedosto::lue(kansio.path("pankki.ktl"), 4, osia);
+    ASSERT_TRUE(tiedostosta);
+    vertaa_luettuun(*tiedostosta, odotettu);
   }
 }
 
@@ -203,7 +215,15 @@ TEST(KtlWhole, ALineOfAMebibyteIsTheReadersOwnFault) {
   // Both told apart as the reader tells them.
   std::vector<std::string> r = rivit;
   r[5] = std::string(1 << 20, '3');
-  EXPECT_NE(cKtlTiedosto(liitetty(r)).tulos().virhe.find("Rivi 6: rivi on yli 1 MiB"), std::string::npos);
+  EXPECT_NE(cKtlTiedosto(liitetty(r)).tulos().virhe.find("Rivi 6: rivi on yli 1 MiB"),
+            std::string::npos);
+}
+
+TEST(KtlWhole, OnlyARegularFileIsReadInParts) {
+  TempFolder kansio;
+  EXPECT_FALSE(cKtlTiedosto::lue(kansio.path("puuttuu.ktl"), 2));
+  EXPECT_FALSE(cKtlTiedosto::lue(kansio.dir(), 2));
+  EXPECT_FALSE(cKtlTiedosto::lue("/dev/null", 2));
 }
 
 }  // namespace

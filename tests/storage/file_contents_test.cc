@@ -42,17 +42,14 @@ TEST(TiedostonSisalto, WhatMayNeverEndIsNotRead) {
 }
 
 TEST(TiedostonSisalto, AFileCutShortAfterwardsLeavesTheContentWhole) {
-  // A mapped file would give SIGBUS for the pages past its new end; the
-  // memory had in one go or page by page as it is read.
+  // A mapped file would give SIGBUS for the pages past its new end.
   TempFolder kansio("vorna-sisalto");
   const std::string teksti(5 << 16, 'y');
-  for (const bool kerralla : {true, false}) {
-    ASSERT_TRUE(TempFolder::write_file(kansio.path("kutistuva"), teksti));
-    const cTiedostonSisalto s(kansio.path("kutistuva"), kerralla);
-    ASSERT_TRUE(s.ok());
-    ASSERT_EQ(::truncate(kansio.path("kutistuva").c_str(), 0), 0);
-    EXPECT_EQ(s.teksti(), teksti) << kerralla;
-  }
+  ASSERT_TRUE(TempFolder::write_file(kansio.path("kutistuva"), teksti));
+  const cTiedostonSisalto s(kansio.path("kutistuva"));
+  ASSERT_TRUE(s.ok());
+  ASSERT_EQ(::truncate(kansio.path("kutistuva").c_str(), 0), 0);
+  EXPECT_EQ(s.teksti(), teksti);
 }
 
 TEST(TiedostonSisalto, GivenBackPagesLeaveTheRestReadable) {
