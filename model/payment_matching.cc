@@ -386,7 +386,7 @@ cLuokiteltuMaksu cMaksujenLuokittelija::luokittele(const cMaksunNakyma& m, std::
 
 void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
                                               const std::function<cMaksunNakyma(std::size_t)>& maksu,
-                                              cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                                              cMaksujenEsityo& esityo, page_vector<cLuokiteltuMaksu>& luokat,
                                               int saikeita) {
   // Every class and place is written below: the room made ahead is used
   // as it is.
@@ -411,7 +411,7 @@ void cMaksujenLuokittelija::luokittele_kaikki(std::size_t n,
   // the member of a reversal of a payment earlier in the file. kohde is the
   // place of the member whose paid amount a payment changes (-1: none).
   constexpr std::int32_t KESKEN = -2;  // a reversal whose member is not known yet
-  std::vector<std::int32_t> kohde = std::move(esityo.kohteet);
+  page_vector<std::int32_t> kohde = std::move(esityo.kohteet);
   kohde.resize(n);
   const int ajoja = parallel::run_count(n, 1 << 15, saikeita);
   struct cAjonSumma {
@@ -554,7 +554,7 @@ cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma
     std::uint64_t hajautus;
     std::int32_t peruttava = -1;  // the first payment of that key, when earlier
   };
-  std::vector<std::uint64_t> hajautus(n);
+  page_vector<std::uint64_t> hajautus(n);
   const int ajoja = parallel::run_count(n, 1 << 16, saikeita);
   std::vector<std::vector<cPeruutus>> ajojen_peruutukset(static_cast<std::size_t>(ajoja));
   parallel::for_runs(n, ajoja, [&](int ajo, std::size_t alku, std::size_t loppu) {
@@ -573,7 +573,7 @@ cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma
   // The first payment of each key: the keys are shared among threads by
   // their hash, each thread going through the payments in order with a
   // table of its own (slots of half the hash and a payment's number).
-  std::vector<std::int32_t> ensimmainen(n, -1);
+  page_vector<std::int32_t> ensimmainen(n, -1);
   const std::uint64_t osia = static_cast<std::uint64_t>(parallel::run_count(n, 1 << 17, saikeita));
   parallel::for_runs(osia, static_cast<int>(osia), [&](int, std::size_t osa_alku, std::size_t osa_loppu) {
     for (std::size_t osa = osa_alku; osa < osa_loppu; ++osa) {
@@ -586,7 +586,7 @@ cMaksujenEsityo maksujen_esityo(std::size_t n, const std::function<cMaksunNakyma
         std::uint32_t merkki;
         std::int32_t maksu;  // -1: empty
       };
-      std::vector<cPaikka> taulu(koko, cPaikka{0, -1});
+      page_vector<cPaikka> taulu(koko, cPaikka{0, -1});
       const std::size_t maski = koko - 1;
       // The slot of the key (archive id and place of m, direction
       // peruutus; hash h): its first payment's, or the empty one where it

@@ -10,6 +10,7 @@
 
 #include "model/bank_payment.h"
 #include "model/fee_ledger.h"
+#include "util/page_vector.h"
 
 // A member as the matching sees it.
 struct cMaksajaJasen {
@@ -74,24 +75,27 @@ cMaksunNakyma maksun_nakyma(const cPankkimaksu& p);
 // the register or the ledger, found before the register is at hand: the
 // member id each reference names, and each payment's key (archive id,
 // place, direction) numbered in the order the keys first come.
+// Its tables, a few tens of MiB for a million payments, have their memory
+// straight from the system, as they are made on one thread and freed on
+// another.
 struct cMaksujenEsityo {
   // The member id of a valid reference; -1 when no reference is given
   // (spaces and zeros only), 0 for a reference that names no id.
-  std::vector<std::int64_t> viitteen_jasen;
+  page_vector<std::int64_t> viitteen_jasen;
   // The number of the payment's key: a number not seen before is a key
   // the file has not had yet.
-  std::vector<std::int32_t> avain;
+  page_vector<std::int32_t> avain;
   // For a reversal, the number of the key of the payment it takes back
   // when that came earlier in the file; -1 otherwise.
-  std::vector<std::int32_t> peruttava;
+  page_vector<std::int32_t> peruttava;
   // How many different keys and how many reversals there are.
   std::size_t avaimia = 0;
   std::size_t peruutuksia = 0;
   // Room for classifying all the payments at once (luokittele_kaikki takes
   // it): its memory is had here, on the threads that find the facts, which
   // may run while the register opens.
-  std::vector<cLuokiteltuMaksu> luokat;
-  std::vector<std::int32_t> kohteet;
+  page_vector<cLuokiteltuMaksu> luokat;
+  page_vector<std::int32_t> kohteet;
 };
 // The facts of the payments 0 .. n-1 of a file, given by maksu(i), found
 // on at most saikeita threads (maksu is called on several at once).
@@ -137,7 +141,7 @@ class cMaksujenLuokittelija {
   // them. A classifier that has classified nothing yet. The room made in
   // esityo is taken (luokat gets it).
   void luokittele_kaikki(std::size_t n, const std::function<cMaksunNakyma(std::size_t)>& maksu,
-                         cMaksujenEsityo& esityo, std::vector<cLuokiteltuMaksu>& luokat,
+                         cMaksujenEsityo& esityo, page_vector<cLuokiteltuMaksu>& luokat,
                          int saikeita = 8);
   const cEsikatselu& esikatselu() const { return e_; }
   // Whether each class is also appended to esikatselu().maksut (true by default).

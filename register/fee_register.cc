@@ -418,7 +418,7 @@ cPankkituonti lue_pankkimaksut(cEsiluettuPankkitiedosto& tiedosto, const cJasene
     const cKtlTiedosto& ktl = *tiedosto.ktl;
     tuonti.muoto = cPankkimuoto::KTL;
     tuonti.luenta = tiedosto.tulos;
-    std::vector<cLuokiteltuMaksu> luokat;
+    page_vector<cLuokiteltuMaksu> luokat;
     // The register is open by now: every CPU may take part.
     luokittelija.luokittele_kaikki(
         ktl.maksuja(), [&ktl](std::size_t i) { return ktl.nakyma(i); }, tiedosto.esityo, luokat, 64);

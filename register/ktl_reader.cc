@@ -480,7 +480,7 @@ class cIkkuna {
 class cKtlTiedosto::cOsa {
  public:
   // The part's payments, their lines numbered in the part.
-  std::vector<cMaksu> maksut;
+  page_vector<cMaksu> maksut;
   // The part's other lines: their number in the part, what they are found
   // to be, and a record 9's text (its totals are checked in order).
   struct cMuu {

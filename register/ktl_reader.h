@@ -13,6 +13,7 @@
 
 #include "model/bank_payment.h"
 #include "model/payment_matching.h"
+#include "util/page_vector.h"
 
 // Reads the records of teksti (the file's bytes, Latin-1) and hands each
 // payment to vastaanotin as soon as its line is read. Stops at the first
@@ -84,7 +85,7 @@ class cKtlTiedosto {
   const cMaksu& anna(std::size_t i) const;
 
   cLuentatulos tulos_;
-  std::vector<std::vector<cMaksu>> osat_;  // the payments, part after part
+  std::vector<page_vector<cMaksu>> osat_;  // the payments, part after part
   // The number of each part's first payment, and the count of all at the end.
   std::vector<std::size_t> osien_alut_{0};
   std::vector<std::string> tilit_;  // the accounts, one for each run of payments to one

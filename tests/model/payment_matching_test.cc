@@ -170,7 +170,7 @@ cEsikatselu vertaa_esityohon(const std::vector<cPankkimaksu>& maksut, const std:
     cMaksujenEsityo esityo = maksujen_esityo(maksut.size(), nakyma, saikeita);
     cMaksujenLuokittelija l(jasenet, kirja);
     if (kerralla) {
-      std::vector<cLuokiteltuMaksu> luokat;
+      page_vector<cLuokiteltuMaksu> luokat;
       l.luokittele_kaikki(maksut.size(), nakyma, esityo, luokat, saikeita);
       EXPECT_EQ(luokat.size(), l.esikatselu().maksut.size());
       for (std::size_t i = 0; i < luokat.size() && i < l.esikatselu().maksut.size(); ++i) {
