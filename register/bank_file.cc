@@ -120,8 +120,7 @@ cLuentatulos lue_pankkitiedosto(const std::string& nimi, const cMaksunVastaanoti
   return t;
 }
 
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, bool rinnalla) {
-  const int saikeita = rinnalla ? 2 : 8;
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita) {
   cEsiluettuPankkitiedosto e;
   e.nimi = nimi;
   // The same checks as lue_pankkitiedosto: what fails them is left to it,

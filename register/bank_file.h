@@ -48,6 +48,6 @@ struct cEsiluettuPankkitiedosto {
   cLuentatulos tulos;
   cMaksujenEsityo esityo;
 };
-// rinnalla: read while the register is being opened on threads of its
-// own: on two threads.
-cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, bool rinnalla = false);
+// saikeita: the most threads to use (fewer while the register is being
+// opened on threads of its own).
+cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saikeita = 8);

@@ -93,13 +93,7 @@ void cTiedostonSisalto::vapauta(std::size_t alku, std::size_t loppu) {
 }
 
 void cTiedostonSisalto::vapauta() {
-  // The pages first, which holds the process's memory map locked only for
-  // reading: other threads can meanwhile grow their memory. The mapping,
-  // now empty, is then soon gone.
-  if (muisti_) {
-    ::madvise(muisti_, varattu_, MADV_DONTNEED);
-    ::munmap(muisti_, varattu_);
-  }
+  if (muisti_) ::munmap(muisti_, varattu_);
   muisti_ = nullptr;
   varattu_ = 0;
   teksti_ = {};

@@ -169,7 +169,7 @@ int kirjaa_pankkitiedosto(int argc, char* argv[]) {
   pankkitiedosto.nimi = rivi.nimet()[0];
   parallel::background lukija([&pankkitiedosto, nimi = pankkitiedosto.nimi] {
     try {
-      pankkitiedosto = esilue_pankkitiedosto(nimi, true);
+      pankkitiedosto = esilue_pankkitiedosto(nimi, 2);
     } catch (const std::bad_alloc&) {  // left to be read in its turn
     }
   });
