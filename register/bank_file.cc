@@ -137,7 +137,7 @@ cEsiluettuPankkitiedosto esilue_pankkitiedosto(const std::string& nimi, int saik
   if (n < 0 || tunnista_pankkimuoto(std::string_view(alku, static_cast<std::size_t>(n))) != cPankkimuoto::KTL)
     return e;
   try {
-    e.ktl = cKtlTiedosto::lue(nimi, saikeita);
+    e.ktl = cKtlTiedosto::lue(f.fd, saikeita);
     if (!e.ktl) return e;
     e.tulos = e.ktl->tulos();
     if (!e.tulos.ok) e.tulos.virhe = nimi + ": " + e.tulos.virhe;

@@ -1,7 +1,6 @@
 // The KTL reader: record layouts as tables of fields.
 #include "register/ktl_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -561,19 +560,11 @@ cKtlTiedosto::cKtlTiedosto(std::string_view teksti, int osia) {
   tarkista_rivit(&teksti, -1, teksti.size(), osia, 8);
 }
 
-std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(const std::string& nimi, int saikeita, int osia) {
-  // Non-blocking, so that a FIFO cannot hold the open up.
-  const int fd = ::open(nimi.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  const struct cSulkija {
-    int fd;
-    ~cSulkija() { ::close(fd); }
-  } sulkija{fd};
+std::unique_ptr<cKtlTiedosto> cKtlTiedosto::lue(int fd, int saikeita, int osia) {
   struct stat ennen;
   if (::fstat(fd, &ennen) != 0 || !S_ISREG(ennen.st_mode) ||
       static_cast<std::uint64_t>(ennen.st_size) > SUURIN_KTL)
     return nullptr;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::unique_ptr<cKtlTiedosto> k(new cKtlTiedosto());
   if (!k->tarkista_rivit(nullptr, fd, static_cast<std::size_t>(ennen.st_size), osia, saikeita))
     return nullptr;

@@ -44,12 +44,13 @@ class cKtlTiedosto {
   // The views of nakyma point into the object.
   cKtlTiedosto(const cKtlTiedosto&) = delete;
   cKtlTiedosto& operator=(const cKtlTiedosto&) = delete;
-  // Reads the file nimi and checks it on at most saikeita threads (one of
-  // them the caller's), in osia parts (0: as many as its size is worth on
-  // them); nothing when it cannot be read so (it is not a regular file, a
-  // read fails, it is larger than SUURIN_KTL, its size changes meanwhile).
-  // Throws std::bad_alloc when memory for it cannot be had.
-  static std::unique_ptr<cKtlTiedosto> lue(const std::string& nimi, int saikeita, int osia = 0);
+  // Reads the open file fd from its start (the caller keeps fd) and checks
+  // it on at most saikeita threads (one of them the caller's), in osia
+  // parts (0: as many as its size is worth on them); nothing when it cannot
+  // be read so (it is not a regular file, a read fails, it is larger than
+  // SUURIN_KTL, it changes meanwhile). Throws std::bad_alloc when memory for
+  // it cannot be had.
+  static std::unique_ptr<cKtlTiedosto> lue(int fd, int saikeita, int osia = 0);
   ~cKtlTiedosto();
 
   // The outcome: ok, or the first fault with its line.

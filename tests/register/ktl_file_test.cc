@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "register/bank_file.h"
 #include "register/ktl_reader.h"
 #include "tests/common/temp_folder.h"
 #include "util/latin1.h"
@@ -71,6 +72,15 @@ std::string liitetty(const std::vector<std::string>& rivit, const char* loppu = 
   return t;
 }
 
+// The file nimi read in osia parts; nothing when it cannot be opened.
+std::unique_ptr<cKtlTiedosto> lue_osissa(const std::string& nimi, int osia = 0) {
+  const int fd = ::open(nimi.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<cKtlTiedosto> k = cKtlTiedosto::lue(fd, 4, osia);
+  ::close(fd);
+  return k;
+}
+
 struct Luettu {
   cLuentatulos tulos;
   std::vector<cPankkimaksu> maksut;
@@ -125,8 +135,7 @@ void vertaa(const std::string& teksti, TempFolder& kansio) {
   for (int osia : {1, 2, 3, 5, 8, 40}) {
     SCOPED_TRACE("osia " + std::to_string(osia));
     vertaa_luettuun(cKtlTiedosto(teksti, osia), odotettu);
-    const std::unique_ptr<cKtlTiedosto> tiedostosta =
-        cKtlTiedosto::lue(kansio.path("pankki.ktl"), 4, osia);
+    const std::unique_ptr<cKtlTiedosto> tiedostosta = lue_osissa(kansio.path("pankki.ktl"), osia);
     ASSERT_TRUE(tiedostosta);
     vertaa_luettuun(*tiedostosta, odotettu);
   }
@@ -221,9 +230,9 @@ TEST(KtlWhole, ALineOfAMebibyteIsTheReadersOwnFault) {
 
 TEST(KtlWhole, OnlyARegularFileIsReadInParts) {
   TempFolder kansio;
-  EXPECT_FALSE(cKtlTiedosto::lue(kansio.path("puuttuu.ktl"), 2));
-  EXPECT_FALSE(cKtlTiedosto::lue(kansio.dir(), 2));
-  EXPECT_FALSE(cKtlTiedosto::lue("/dev/null", 2));
+  EXPECT_FALSE(esilue_pankkitiedosto(kansio.path("puuttuu.ktl")).ktl);
+  EXPECT_FALSE(lue_osissa(kansio.dir()));
+  EXPECT_FALSE(lue_osissa("/dev/null"));
 }
 
 }  // namespace
