@@ -518,12 +518,16 @@ class cKtlTiedosto::cOsa {
     maksut.reserve((loppu - std::min(s, loppu)) / (kTietueenPituus + 1) + 1);
     while (s < loppu) {
       std::string_view w = ikkuna.alkaen(s, kTietueenPituus + 2);
-      // A line whose end is not in sight: as much of it as a line may be.
-      if (!w.empty() && w.size() < kLohko && s + w.size() < koko && !std::memchr(w.data(), '\n', w.size()))
-        w = ikkuna.alkaen(s, kLohko);
       if (w.empty()) return void(lukuvirhe = true);
       std::size_t seuraava = 0;
-      const std::string_view r = seuraava_rivi(w, seuraava);
+      std::string_view r = seuraava_rivi(w, seuraava);
+      // A line whose end was not in sight: as much of it as a line may be.
+      if (w[seuraava - 1] != '\n' && w.size() < kLohko && s + w.size() < koko) {
+        w = ikkuna.alkaen(s, kLohko);
+        if (w.empty()) return void(lukuvirhe = true);
+        seuraava = 0;
+        r = seuraava_rivi(w, seuraava);
+      }
       cTietue t;
       // A line as long as a file's reading block or longer: the reading
       // of a file a block at a time says so.
