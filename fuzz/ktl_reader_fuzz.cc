@@ -9,16 +9,6 @@
 
 #include "register/ktl_reader.h"
 
-namespace {
-
-bool sama(const cPankkimaksu& a, const cPankkimaksu& b) {
-  return a.rivi == b.rivi && a.senttia == b.senttia && a.peruutus == b.peruutus && a.viite == b.viite &&
-         a.arkistotunnus == b.arkistotunnus && a.maksaja == b.maksaja && a.tili == b.tili &&
-         a.kirjauspaiva == b.kirjauspaiva && a.arvopaiva == b.arvopaiva;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view teksti(reinterpret_cast<const char*>(data), size);
   std::vector<cPankkimaksu> maksut;
@@ -39,10 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cPankkimaksu m;
     for (std::size_t i = 0; i < k.maksuja(); ++i) {
       k.maksu(i, m);
-      const cMaksunNakyma v = k.nakyma(i);
-      if (!sama(m, maksut[i]) || v.viite != m.viite || v.arkistotunnus != m.arkistotunnus || v.tili != m.tili ||
-          v.senttia != m.senttia || v.rivi != m.rivi)
-        std::abort();
+      if (!(m == maksut[i]) || !(k.nakyma(i) == maksun_nakyma(m))) std::abort();
     }
   }
   return 0;

@@ -30,6 +30,8 @@ struct cPankkimaksu {
   std::string tili;
   // The line of the file the payment ends on (for messages).
   long rivi = 0;
+
+  bool operator==(const cPankkimaksu&) const = default;
 };
 
 // Takes the payments of a reader one at a time; the object is reused for

@@ -66,6 +66,9 @@ struct cMaksunNakyma {
   std::string_view viite, arkistotunnus, tili;
   int paikka = 1;
   long rivi = 0;
+
+  // The same facts (the texts compared by content).
+  bool operator==(const cMaksunNakyma&) const = default;
 };
 
 // The view of p that the classification reads.

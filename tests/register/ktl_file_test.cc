@@ -107,23 +107,9 @@ void vertaa_luettuun(const cKtlTiedosto& k, const Luettu& odotettu) {
   for (std::size_t i = 0; i < k.maksuja(); ++i) {
     const cPankkimaksu& o = odotettu.maksut[i];
     k.maksu(i, m);
-    EXPECT_EQ(m.rivi, o.rivi);
-    EXPECT_EQ(m.senttia, o.senttia);
-    EXPECT_EQ(m.peruutus, o.peruutus);
-    EXPECT_EQ(m.viite, o.viite);
-    EXPECT_EQ(m.arkistotunnus, o.arkistotunnus);
-    EXPECT_EQ(m.maksaja, o.maksaja);
-    EXPECT_EQ(m.tili, o.tili);
-    EXPECT_EQ(m.kirjauspaiva, o.kirjauspaiva);
-    EXPECT_EQ(m.arvopaiva, o.arvopaiva);
+    EXPECT_TRUE(m == o) << "payment " << i << " on line " << o.rivi;
     // The classification's view of it, made without the record.
-    const cMaksunNakyma v = k.nakyma(i);
-    EXPECT_EQ(v.viite, o.viite);
-    EXPECT_EQ(v.arkistotunnus, o.arkistotunnus);
-    EXPECT_EQ(v.tili, o.tili);
-    EXPECT_EQ(v.senttia, o.senttia);
-    EXPECT_EQ(v.peruutus, o.peruutus);
-    EXPECT_EQ(v.rivi, o.rivi);
+    EXPECT_TRUE(k.nakyma(i) == maksun_nakyma(o)) << "payment " << i << " on line " << o.rivi;
   }
 }
 
